@@ -1,0 +1,69 @@
+#include "model/pause.h"
+
+#include <chrono>
+#include <utility>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+const SteadyClock::time_point programStart __attribute__((init_priority(101))) = SteadyClock::now();
+
+std::function<int32_t()>& clockSource()
+{
+    static std::function<int32_t()> source;
+    return source;
+}
+
+std::function<void()>& pauseHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+int32_t steadyMs()
+{
+    const auto elapsed = SteadyClock::now() - programStart;
+    return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void spinUntil(int32_t start, int32_t ms)
+{
+    if (ms > 0 && pauseHook())
+        pauseHook()();
+    for (;;) {
+        const int32_t now = clockMs();
+        // 64-bit difference: a wrapped or injected clock must not overflow.
+        if (static_cast<double>(static_cast<int64_t>(now) - start) >= static_cast<double>(ms))
+            return;
+    }
+}
+
+} // namespace
+
+int32_t clockMs()
+{
+    if (clockSource())
+        return clockSource()();
+    return steadyMs();
+}
+
+void setClockSource(std::function<int32_t()> source)
+{
+    clockSource() = std::move(source);
+}
+
+void setPauseHook(std::function<void()> hook)
+{
+    pauseHook() = std::move(hook);
+}
+
+void pauseFor(int32_t ms)
+{
+    spinUntil(clockMs(), ms);
+}
+
+void pauseUntil(int32_t start, int32_t ms)
+{
+    spinUntil(start, ms);
+}

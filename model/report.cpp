@@ -1,0 +1,17 @@
+#include "model/report.h"
+
+#include <cstdlib>
+#include <iostream>
+
+void reportError(const char* text)
+{
+    std::cout << "ERROR: " << text << '\n';
+    // A failed flush only marks the stream bad.
+    std::cout.flush();
+}
+
+void fatalExit()
+{
+    std::cout.flush();
+    std::exit(1);
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+// Error lines go to standard output, as the program has always written them.
+// reportError never ends the process; fatal callers follow with fatalExit().
+void reportError(const char* text);
+
+// Normal process exit with status 1, so that buffered output is flushed.
+[[noreturn]] void fatalExit();

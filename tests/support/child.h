@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct ChildResult {
+    int exitCode = -1;      // -1 when the child did not exit normally
+    int signal = 0;         // the signal that ended it, if any
+    std::string out;        // everything it wrote to standard output
+};
+
+// Runs body in a forked child and collects its standard output and exit
+// status; a body that returns exits with status 0.
+ChildResult runInChild(const std::function<void()>& body);
