@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "clusters/cluster_table.h"
+#include "model/index_list.h"
+#include "model/sphere.h"
+
+// Joins the clusters first..mid-1 of the lower half with mid..end-1 of the
+// upper half where they overlap across the plane component k == x, and closes
+// the gaps in the numbers. Returns the next free number.
+int32_t combine(Sphere* spheres, const IndexList& lower, const IndexList& upper, Cluster* table,
+                int32_t first, int32_t mid, int32_t end, float x, int32_t k);
+
+// Appends to target the spheres of source within width of the plane
+// component |signedDirection| == cut: on its lower side for a positive
+// direction (component >= cut - width), its upper side for a negative one
+// (component < cut + width). Thresholds are rounded to float.
+void selectSlab(const Sphere* spheres, const IndexList& source, IndexList& target, float cut,
+                double width, int32_t signedDirection);
