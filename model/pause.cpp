@@ -33,8 +33,9 @@ void spinUntil(int32_t start, int32_t ms)
         pauseHook()();
     for (;;) {
         const int32_t now = clockMs();
-        // 64-bit difference: a wrapped or injected clock must not overflow.
-        if (static_cast<double>(static_cast<int64_t>(now) - start) >= static_cast<double>(ms))
+        // Wrapping difference: a clock past 2^31 ms must not overflow.
+        const int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(start));
+        if (static_cast<double>(elapsed) >= static_cast<double>(ms))
             return;
     }
 }

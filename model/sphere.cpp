@@ -21,8 +21,6 @@ Sphere& Sphere::operator=(const Sphere& other)
     return *this;
 }
 
-namespace {
-
 Sphere* createSphereArray()
 {
     Sphere* spheres = new (std::nothrow) Sphere[MAX_SPHERES + 1];
@@ -33,8 +31,6 @@ Sphere* createSphereArray()
     }
     return spheres;
 }
-
-} // namespace
 
 // The three program-wide objects are created in the order PI, SphereArray,
 // ClusterTable, whatever order the linker puts their files in.

@@ -25,6 +25,8 @@ struct Sphere {
 // MAX_SPHERES + 1 records, numbered 0..MAX_SPHERES; runs use 1..N. Created
 // before main, after PI and before ClusterTable.
 extern Sphere* SphereArray;
+// Allocates the records; on failure a message and exit status 1.
+Sphere* createSphereArray();
 
 // Frees SphereArray at the end of the program; later access is a fault.
 void releaseSphereArray();

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "model/ordering.h"
+#include "model/random.h"
+
+namespace {
+
+void placeZ(std::initializer_list<std::pair<int32_t, float>> spheres)
+{
+    for (auto [number, z] : spheres) {
+        resetCentres(SphereArray, number, number, 3);
+        SphereArray[number].c[2] = z;
+    }
+}
+
+std::vector<int32_t> sorted(const IndexList& list, int32_t k, IndexList out = {})
+{
+    std::vector<int32_t> scratch(list.size() + 1, -7);
+    EXPECT_TRUE(sortByComponent(SphereArray, scratch.data(), list, out, k));
+    return {out.begin(), out.end()};
+}
+
+using Order = std::vector<int32_t>;
+
+} // namespace
+
+TEST(Ordering, TiesComeOutAsThePartitionLeavesThem)
+{
+    placeZ({{1, 0.3f}, {2, 0.1f}, {3, 0.2f}, {4, 0.3f}});
+    EXPECT_EQ(sorted({1, 2, 3, 4}, 2), (Order{2, 3, 4, 1}));
+    EXPECT_EQ(sorted({1, 2, 3, 4}, -2), (Order{1, 4, 3, 2}));
+
+    placeZ({{5, 0.5f}, {9, 0.5f}});
+    EXPECT_EQ(sorted({5, 9}, 2), (Order{9, 5}));
+    EXPECT_EQ(sorted({5, 9}, -2), (Order{5, 9}));
+}
+
+TEST(Ordering, AscendingGoesBehindDescendingInFront)
+{
+    placeZ({{1, 0.3f}, {2, 0.1f}, {3, 0.2f}});
+    EXPECT_EQ(sorted({1, 2, 3}, 2, {7}), (Order{7, 2, 3, 1}));
+    EXPECT_EQ(sorted({1, 2, 3}, -2, {7}), (Order{1, 3, 2, 7}));
+    placeZ({{6, 0.9f}});
+    EXPECT_EQ(sorted({6}, 2, {7}), (Order{7, 6}));
+    EXPECT_EQ(sorted({6}, -2, {7}), (Order{6, 7}));
+}
+
+TEST(Ordering, RefusesAndChangesNothing)
+{
+    placeZ({{1, 0.3f}, {2, 0.1f}});
+    std::vector<int32_t> scratch(4, -7);
+    IndexList list{1, 2};
+    IndexList out{7};
+    IndexList empty;
+    EXPECT_FALSE(sortByComponent(SphereArray, scratch.data(), empty, out, 2));
+    EXPECT_FALSE(sortByComponent(SphereArray, scratch.data(), list, out, 0));
+    EXPECT_FALSE(sortByComponent(SphereArray, scratch.data(), list, list, 2));
+    EXPECT_EQ(out, (IndexList{7}));
+    EXPECT_EQ(list, (IndexList{1, 2}));
+    EXPECT_EQ(scratch, (std::vector<int32_t>(4, -7)));
+}
+
+TEST(Ordering, ScratchHoldsTheAscendingOrder)
+{
+    placeZ({{1, 0.3f}, {2, 0.1f}, {3, 0.2f}});
+    std::vector<int32_t> scratch(3);
+    IndexList out;
+    ASSERT_TRUE(sortByComponent(SphereArray, scratch.data(), IndexList{1, 2, 3}, out, -2));
+    EXPECT_EQ(scratch, (std::vector<int32_t>{2, 3, 1}));
+}
+
+TEST(Ordering, SortsRandomCentresByAnyComponent)
+{
+    resetCentres(SphereArray, 1, 5000, 3);
+    seedGenerator(11);
+    throwSpheres(SphereArray, 1, 5000);
+    IndexList all;
+    for (int32_t i = 1; i <= 5000; ++i)
+        all.push_back(i);
+    for (int32_t k : {1, 2, -1, -2}) {
+        const Order order = sorted(all, k);
+        ASSERT_EQ(order.size(), 5000u);
+        Order check = order;
+        std::sort(check.begin(), check.end());
+        EXPECT_EQ(check.front(), 1);
+        EXPECT_TRUE(std::adjacent_find(check.begin(), check.end()) == check.end()) << "a number twice";
+        const int32_t index = k < 0 ? -k : k;
+        for (size_t i = 1; i < order.size(); ++i) {
+            const float before = SphereArray[order[i - 1]].c[index];
+            const float after = SphereArray[order[i]].c[index];
+            ASSERT_TRUE(k > 0 ? before <= after : before >= after) << "k " << k << " at " << i;
+        }
+    }
+}
+
+TEST(Ordering, AllEqualComponentsDoNotExhaustTheStack)
+{
+    // Before the first throw every centre is at the origin: the worst case
+    // of this partition scheme, which sends every tie to the left part.
+    resetCentres(SphereArray, 1, MAX_SPHERES, 3);
+    std::vector<int32_t> scratch(MAX_SPHERES + 1);
+    std::iota(scratch.begin(), scratch.end(), 0);
+    quicksortByComponent(SphereArray, scratch.data(), 1, 20000, 2);
+    Order part(scratch.begin() + 1, scratch.begin() + 20001);
+    std::sort(part.begin(), part.end());
+    Order expected(20000);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(part, expected);
+}
+
+TEST(Ordering, SwapAndCompare)
+{
+    int32_t a = 3, b = 4;
+    swapEntries(a, b);
+    EXPECT_EQ(a, 4);
+    EXPECT_EQ(b, 3);
+    swapEntries(a, a);
+    EXPECT_EQ(a, 4);
+    placeZ({{1, 0.3f}, {2, 0.1f}});
+    EXPECT_TRUE(componentGreater(SphereArray, 1, 2, 2));
+    EXPECT_FALSE(componentGreater(SphereArray, 2, 1, 2));
+    EXPECT_FALSE(componentGreater(SphereArray, 1, 1, 2));
+}
