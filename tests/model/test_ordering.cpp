@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -100,14 +102,33 @@ TEST(Ordering, SortsRandomCentresByAnyComponent)
 TEST(Ordering, AllEqualComponentsDoNotExhaustTheStack)
 {
     // Before the first throw every centre is at the origin: the worst case
-    // of this partition scheme, which sends every tie to the left part.
-    resetCentres(SphereArray, 1, MAX_SPHERES, 3);
-    std::vector<int32_t> scratch(MAX_SPHERES + 1);
-    std::iota(scratch.begin(), scratch.end(), 0);
-    quicksortByComponent(SphereArray, scratch.data(), 1, 20000, 2);
-    Order part(scratch.begin() + 1, scratch.begin() + 20001);
+    // of this partition scheme, which sends every tie to the left part, one
+    // level deeper per entry. On a small stack a recursive sort would crash.
+    constexpr int32_t n = 10000;
+    resetCentres(SphereArray, 1, n, 3);
+    struct Job {
+        std::vector<int32_t> a;
+    } job;
+    job.a.resize(n);
+    std::iota(job.a.begin(), job.a.end(), 1);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                      auto* j = static_cast<Job*>(p);
+                      quicksortByComponent(SphereArray, j->a.data(), 0, n - 1, 2);
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    Order part = job.a;
     std::sort(part.begin(), part.end());
-    Order expected(20000);
+    Order expected(n);
     std::iota(expected.begin(), expected.end(), 1);
     EXPECT_EQ(part, expected);
 }
