@@ -1,0 +1,364 @@
+#include "platform/image_surface.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+constexpr DrawObject STOCK_GRAY_BRUSH = 1;
+constexpr DrawObject STOCK_WHITE_BRUSH = 2;
+constexpr DrawObject STOCK_BLACK_PEN = 3;
+constexpr DrawObject FIRST_OWN_HANDLE = 4;
+
+constexpr uint32_t OPAQUE = 0xff000000u;
+
+uint32_t pixelOf(Colour c)
+{
+    return OPAQUE | (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | uint32_t(c.blue);
+}
+
+bool isDirectFormat(QImage::Format f)
+{
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+           f == QImage::Format_ARGB32_Premultiplied;
+}
+
+Rect intersect(const Rect& a, const Rect& b)
+{
+    return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+int64_t absolute(int64_t v)
+{
+    return v < 0 ? -v : v;
+}
+
+// Clamps a 64-bit coordinate into the 32-bit range of a Rect.
+int32_t clamp32(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// A rectangle of columns left..right-1 and rows top..bottom-1 whose corners
+// are cut by an ellipse of cornerW x cornerH; an ellipse is the case where
+// the corner ellipse is the whole shape, a rectangle the case of size 0.
+struct Shape {
+    int64_t left, top, right, bottom, cornerW, cornerH;
+
+    bool empty() const { return right <= left || bottom <= top; }
+
+    // First column of row y (a row of the shape); the span ends at the
+    // mirrored column, so every shape is exactly symmetric.
+    int64_t firstColumn(int64_t y) const
+    {
+        if (cornerH <= 0 || cornerW <= 0)
+            return left;
+        const double halfH = cornerH / 2.0;
+        const double halfW = cornerW / 2.0;
+        const int64_t fromEdge = std::min(y - top, bottom - 1 - y);
+        const double rowCentre = static_cast<double>(fromEdge) + 0.5;
+        // The row(s) at the corner ellipse's middle reach the sides, also
+        // when the ellipse is much flatter than its pixels.
+        if (rowCentre >= halfH - 0.5)
+            return left;
+        const double dy = (halfH - rowCentre) / halfH;
+        const double halfSpan = halfW * std::sqrt(std::max(0.0, 1.0 - dy * dy));
+        int64_t x = left + static_cast<int64_t>(std::ceil(halfW - halfSpan - 0.5));
+        // Keep the middle column(s), so that a thin shape still reaches its
+        // top and bottom rows.
+        const int64_t middle = left + (right - left - 1) / 2;
+        return std::min(x, middle);
+    }
+    int64_t lastColumn(int64_t first) const { return left + right - 1 - first; }
+};
+
+} // namespace
+
+ImageSurface::ImageSurface(QImage& image) : image_(image)
+{
+    objects_.resize(FIRST_OWN_HANDLE);
+    objects_[STOCK_GRAY_BRUSH] = Object{true, false, false, 0, pixelOf({128, 128, 128})};
+    objects_[STOCK_WHITE_BRUSH] = Object{true, false, false, 0, pixelOf({255, 255, 255})};
+    objects_[STOCK_BLACK_PEN] = Object{true, true, false, 1, pixelOf({0, 0, 0})};
+    resetState();
+}
+
+void ImageSurface::resetState()
+{
+    SelectObject(STOCK_BLACK_PEN);
+    SelectObject(STOCK_WHITE_BRUSH);
+    rop_ = RopMode::CopyPen;
+    posX_ = 0;
+    posY_ = 0;
+    clipped_ = false;
+}
+
+DrawObject ImageSurface::addObject(const Object& object)
+{
+    if (!freeHandles_.empty()) {
+        const DrawObject h = freeHandles_.back();
+        freeHandles_.pop_back();
+        objects_[h] = object;
+        return h;
+    }
+    objects_.push_back(object);
+    return static_cast<DrawObject>(objects_.size() - 1);
+}
+
+DrawObject ImageSurface::CreateSolidBrush(Colour colour)
+{
+    return addObject(Object{true, false, false, 0, pixelOf(colour)});
+}
+
+DrawObject ImageSurface::CreatePen(PenStyle style, int32_t width, Colour colour)
+{
+    return addObject(Object{true, true, style == PenStyle::Null, width, pixelOf(colour)});
+}
+
+DrawObject ImageSurface::GetStockObject(StockObject which)
+{
+    switch (which) {
+    case StockObject::GrayBrush:
+        return STOCK_GRAY_BRUSH;
+    case StockObject::WhiteBrush:
+        return STOCK_WHITE_BRUSH;
+    case StockObject::BlackPen:
+        return STOCK_BLACK_PEN;
+    }
+    return 0;
+}
+
+void ImageSurface::DeleteObject(DrawObject object)
+{
+    // Stock objects and unknown handles are left alone.
+    if (object < FIRST_OWN_HANDLE || object >= static_cast<DrawObject>(objects_.size()) ||
+        !objects_[object].alive)
+        return;
+    objects_[object].alive = false;
+    freeHandles_.push_back(object);
+}
+
+void ImageSurface::SelectObject(DrawObject object)
+{
+    if (object <= 0 || object >= static_cast<DrawObject>(objects_.size()) || !objects_[object].alive)
+        return;
+    const Object& o = objects_[object];
+    if (o.isPen) {
+        penNull_ = o.nullPen;
+        penWidth_ = std::max(1, o.width);
+        penPixel_ = o.pixel;
+    } else {
+        brushPixel_ = o.pixel;
+    }
+}
+
+void ImageSurface::SetROP2(RopMode mode)
+{
+    rop_ = mode;
+}
+
+void ImageSurface::setClip(const Rect& clip)
+{
+    clipped_ = true;
+    clip_ = clip;
+}
+
+void ImageSurface::clearClip()
+{
+    clipped_ = false;
+}
+
+Rect ImageSurface::drawableArea()
+{
+    if (image_.isNull())
+        return Rect{};
+    if (!isDirectFormat(image_.format()))
+        image_.convertTo(QImage::Format_RGB32);
+    Rect area{0, 0, image_.width(), image_.height()};
+    if (clipped_)
+        area = intersect(area, clip_);
+    return area;
+}
+
+void ImageSurface::damage(const Rect& r)
+{
+    if (onDamage && !isRectEmpty(r))
+        onDamage(r);
+}
+
+void ImageSurface::writeSpan(uint32_t* row, int64_t from, int64_t to, uint32_t pixel,
+                             const Rect& area)
+{
+    // from..to inclusive, clipped to the area's columns.
+    from = std::max<int64_t>(from, area.left);
+    to = std::min<int64_t>(to, int64_t(area.right) - 1);
+    if (from > to)
+        return;
+    uint32_t* p = row + from;
+    uint32_t* const end = row + to + 1;
+    if (rop_ == RopMode::CopyPen) {
+        std::fill(p, end, pixel);
+    } else {
+        for (; p != end; ++p)
+            *p = ~(pixel ^ *p) | OPAQUE;
+    }
+}
+
+void ImageSurface::fillShape(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                             int64_t cornerW, int64_t cornerH)
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    cornerW = std::min(absolute(cornerW), right - left);
+    cornerH = std::min(absolute(cornerH), bottom - top);
+    const Shape outer{left, top, right, bottom, cornerW, cornerH};
+    if (outer.empty())
+        return;
+    const Rect area = drawableArea();
+    const Rect touched = intersect(area, Rect{clamp32(left), clamp32(top), clamp32(right), clamp32(bottom)});
+    if (isRectEmpty(touched))
+        return;
+
+    const int64_t pen = penNull_ ? 0 : penWidth_;
+    const Shape inner{left + pen, top + pen, right - pen, bottom - pen, std::max<int64_t>(0, cornerW - 2 * pen),
+                      std::max<int64_t>(0, cornerH - 2 * pen)};
+
+    uchar* const bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    for (int64_t y = touched.top; y < touched.bottom; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(bits + y * stride);
+        const int64_t first = outer.firstColumn(y);
+        const int64_t last = outer.lastColumn(first);
+        if (pen == 0) {
+            writeSpan(row, first, last, brushPixel_, area);
+            continue;
+        }
+        if (inner.empty() || y < inner.top || y >= inner.bottom) {
+            writeSpan(row, first, last, penPixel_, area);
+            continue;
+        }
+        // The outline is at least pen pixels wide on either side.
+        const int64_t innerFirst = std::max(inner.firstColumn(y), first + pen);
+        const int64_t innerLast = inner.lastColumn(innerFirst);
+        if (innerFirst > innerLast) {
+            writeSpan(row, first, last, penPixel_, area);
+            continue;
+        }
+        writeSpan(row, first, innerFirst - 1, penPixel_, area);
+        writeSpan(row, innerFirst, innerLast, brushPixel_, area);
+        writeSpan(row, innerLast + 1, last, penPixel_, area);
+    }
+    damage(touched);
+}
+
+void ImageSurface::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    fillShape(left, top, right, bottom, 0, 0);
+}
+
+void ImageSurface::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    fillShape(left, top, right, bottom, absolute(int64_t(right) - left),
+              absolute(int64_t(bottom) - top));
+}
+
+void ImageSurface::RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                             int32_t cornerW, int32_t cornerH)
+{
+    fillShape(left, top, right, bottom, cornerW, cornerH);
+}
+
+void ImageSurface::MoveToEx(int32_t x, int32_t y)
+{
+    posX_ = x;
+    posY_ = y;
+}
+
+void ImageSurface::LineTo(int32_t x, int32_t y)
+{
+    const int64_t x0 = posX_, y0 = posY_;
+    posX_ = x;
+    posY_ = y;
+    if (penNull_)
+        return;
+    const int64_t dx = absolute(int64_t(x) - x0), dy = absolute(int64_t(y) - y0);
+    const int64_t major = std::max(dx, dy);
+    if (major == 0)
+        return;
+    const Rect area = drawableArea();
+    if (isRectEmpty(area))
+        return;
+    const int64_t sx = x >= x0 ? 1 : -1, sy = y >= y0 ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const int64_t minor = xMajor ? dy : dx;
+    const int64_t pen = penWidth_;
+    const int64_t before = (pen - 1) / 2;
+
+    // Only the steps whose major coordinate can reach the area are walked;
+    // the points follow the midpoint rule, the last point left out.
+    const int64_t start = xMajor ? x0 : y0;
+    const int64_t step = xMajor ? sx : sy;
+    const int64_t lo = (xMajor ? area.left : area.top) - pen;
+    const int64_t hi = (xMajor ? area.right : area.bottom) + pen;
+    int64_t iFrom = step > 0 ? lo - start : start - hi;
+    int64_t iTo = step > 0 ? hi - start : start - lo;
+    iFrom = std::max<int64_t>(iFrom, 0);
+    iTo = std::min<int64_t>(iTo, major - 1);
+
+    uchar* const bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    auto plot = [&](int64_t px, int64_t py) {
+        if (py < area.top || py >= area.bottom || px < area.left || px >= area.right)
+            return;
+        uint32_t* p = reinterpret_cast<uint32_t*>(bits + py * stride) + px;
+        *p = rop_ == RopMode::CopyPen ? penPixel_ : (~(penPixel_ ^ *p) | OPAQUE);
+    };
+    for (int64_t i = iFrom; i <= iTo; ++i) {
+        const __int128 num = static_cast<__int128>(2 * i) * minor + major;
+        const int64_t off = static_cast<int64_t>(num / (2 * static_cast<__int128>(major)));
+        const int64_t px = xMajor ? x0 + sx * i : x0 + sx * off;
+        const int64_t py = xMajor ? y0 + sy * off : y0 + sy * i;
+        // A wide pen: a run across the line, one pixel per column (or row),
+        // so that no pixel is hit twice in the inverting mode.
+        for (int64_t k = -before; k < pen - before; ++k) {
+            if (xMajor)
+                plot(px, py + k);
+            else
+                plot(px + k, py);
+        }
+    }
+    const int64_t minX = std::min<int64_t>(x0, x), maxX = std::max<int64_t>(x0, x);
+    const int64_t minY = std::min<int64_t>(y0, y), maxY = std::max<int64_t>(y0, y);
+    damage(intersect(area, Rect{clamp32(minX - pen), clamp32(minY - pen), clamp32(maxX + pen + 1),
+                                clamp32(maxY + pen + 1)}));
+}
+
+void ImageSurface::TextOut(int32_t x, int32_t y, const std::string& text)
+{
+    // Fonts need the application object; without one there is no text.
+    if (!QGuiApplication::instance() || text.empty())
+        return;
+    const Rect area = drawableArea();
+    if (isRectEmpty(area))
+        return;
+    const QString s = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    QPainter painter(&image_);
+    painter.setClipRect(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
+    const QFontMetrics metrics(painter.font());
+    const QRect box(x, y, metrics.horizontalAdvance(s), metrics.height());
+    // The default context writes black on an opaque white background.
+    painter.fillRect(box, Qt::white);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(x, y + metrics.ascent()), s);
+    painter.end();
+    damage(intersect(area, Rect{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()}));
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "viewer/surface.h"
+
+// A DrawSurface that paints into a QImage: the window's backing image or a
+// picture of the batch program. The shapes are rasterised straight into the
+// image's scanlines; only TextOut goes through QPainter.
+//
+// A fresh surface behaves like a fresh device context: the stock black pen,
+// the stock white brush, the copy mode, the current position (0, 0) and no
+// clip beyond the image. Objects made by CreatePen / CreateSolidBrush belong
+// to this surface; selecting copies their properties, so deleting a selected
+// object leaves the surface drawing as before.
+//
+// Works without a display and without a QGuiApplication; only TextOut needs
+// one (fonts), and without it TextOut draws nothing.
+class ImageSurface final : public DrawSurface {
+public:
+    // The image must outlive the surface. It may be replaced or resized
+    // between calls; a format other than 32-bit RGB is converted in place.
+    explicit ImageSurface(QImage& image);
+
+    DrawObject CreateSolidBrush(Colour colour) override;
+    DrawObject CreatePen(PenStyle style, int32_t width, Colour colour) override;
+    DrawObject GetStockObject(StockObject which) override;
+    void DeleteObject(DrawObject object) override;
+    void SelectObject(DrawObject object) override;
+    void SetROP2(RopMode mode) override;
+
+    void Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    void Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    void RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t cornerW,
+                   int32_t cornerH) override;
+    void MoveToEx(int32_t x, int32_t y) override;
+    void LineTo(int32_t x, int32_t y) override;
+    void TextOut(int32_t x, int32_t y, const std::string& text) override;
+
+    // Drawing stays inside clip (and always inside the image).
+    void setClip(const Rect& clip);
+    void clearClip();
+    // Back to the state of a fresh surface; objects made so far stay alive.
+    void resetState();
+
+    // Called after every drawing call that changed pixels, with the changed
+    // area (already clipped), so that the window can show a run as it draws.
+    std::function<void(const Rect&)> onDamage;
+
+private:
+    struct Object {
+        bool alive = false;
+        bool isPen = false;
+        bool nullPen = false;
+        int32_t width = 0;
+        uint32_t pixel = 0;
+    };
+
+    DrawObject addObject(const Object& object);
+    // The area drawing may touch: the image intersected with the clip.
+    Rect drawableArea();
+    void fillShape(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t cornerW,
+                   int64_t cornerH);
+    void writeSpan(uint32_t* row, int64_t from, int64_t to, uint32_t pixel, const Rect& area);
+    void damage(const Rect& r);
+
+    QImage& image_;
+    std::vector<Object> objects_;
+    std::vector<DrawObject> freeHandles_;
+    bool penNull_ = false;
+    int32_t penWidth_ = 1;
+    uint32_t penPixel_ = 0;
+    uint32_t brushPixel_ = 0;
+    RopMode rop_ = RopMode::CopyPen;
+    int32_t posX_ = 0;
+    int32_t posY_ = 0;
+    bool clipped_ = false;
+    Rect clip_;
+};
