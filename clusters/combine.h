@@ -18,3 +18,7 @@ int32_t combine(Sphere* spheres, const IndexList& lower, const IndexList& upper,
 // (component < cut + width). Thresholds are rounded to float.
 void selectSlab(const Sphere* spheres, const IndexList& source, IndexList& target, float cut,
                 double width, int32_t signedDirection);
+
+// The check after each exchange while closing the gaps: entry q, which just
+// gave its members to entry p, must be empty; otherwise a fatal error.
+void checkSwappedEmpty(const Cluster* table, int32_t p, int32_t q);
