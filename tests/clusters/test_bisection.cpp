@@ -194,6 +194,22 @@ TEST(FindClustersErrors, NotAllSpheresInClusters)
                      "number of spheres: N=3  counted=2\n");
 }
 
+TEST(FindClustersErrors, MoreMembersThanSpheres)
+{
+    const ChildResult r = runInChild([] {
+        clearSpheres(3);
+        place(1, 0.1f, 0.1f, 0.1f);
+        place(2, 0.9f, 0.9f, 0.9f);
+        // An entry that was not emptied before the search.
+        ClusterTable[1].members.push_back(3);
+        int32_t biggest = 0;
+        findClusters(2, SphereArray, allUpTo(2), ClusterTable, biggest);
+    });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "ERROR: not all the spheres are in clusters!\n"
+                     "number of spheres: N=2  counted=3\n");
+}
+
 TEST(FindClusters, SameResultAsThePlainRecursion)
 {
     struct Config {
