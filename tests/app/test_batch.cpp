@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "clusters/cluster_table.h"
+#include "clusters/count_pass.h"
+#include "model/params.h"
+#include "model/random.h"
+#include "model/sphere.h"
+#include "support/reference_count.h"
+
+namespace {
+
+struct BatchRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the batch tool with the given arguments and collects both streams.
+BatchRun runBatch(const std::vector<std::string>& args)
+{
+    int outPipe[2];
+    int errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
+        std::abort();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(outPipe[1], STDOUT_FILENO);
+        dup2(errPipe[1], STDERR_FILENO);
+        close(outPipe[0]);
+        close(outPipe[1]);
+        close(errPipe[0]);
+        close(errPipe[1]);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(GLOMERAN_BATCH_BINARY));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(GLOMERAN_BATCH_BINARY, argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    BatchRun run;
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&run.out, &run.err};
+    int open = 2;
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0)
+            break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char buffer[65536];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        parts.push_back(part);
+    return parts;
+}
+
+std::string format(const char* pattern, double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pattern, value);
+    return buffer;
+}
+
+const char* const HEADER = "pass\tspheres\tradius\tfilling_factor\tdepth\tclusters\tbiggest\t"
+                           "spanning_x\tspanning_y\tspanning_z\tcount_ms";
+
+// The viewer's configuration after "Initialize", counted in this process.
+struct Expected {
+    int32_t depth = 0;
+    int32_t clusters = 0;
+    int32_t biggest = 0;
+    size_t spanning[3] = {0, 0, 0};
+};
+
+Expected countHere(int32_t n, double R)
+{
+    Expected e;
+    IndexList all;
+    appendRange(all, n);
+    const CountResult count = countSpheres(SphereArray, all, ClusterTable, n, R);
+    e.depth = count.depth;
+    e.clusters = count.clusters;
+    e.biggest = count.biggest;
+    const ReferencePartition ref = referenceCount(SphereArray, n);
+    EXPECT_EQ(ref.clusters, count.clusters);
+    EXPECT_EQ(ref.biggest, count.biggest);
+    const auto spanning = referenceSpanning(SphereArray, n, R, ref);
+    for (int k = 0; k < 3; ++k)
+        e.spanning[k] = spanning[k].size();
+    return e;
+}
+
+void initializeHere(int32_t n, double R)
+{
+    resetCentres(SphereArray, 0, MAX_SPHERES, 3);
+    seedGenerator(4);
+    throwSpheres(SphereArray, 1, MAX_SPHERES);
+    setRadii(SphereArray, 1, n, R);
+}
+
+void expectRow(const std::string& line, int pass, int32_t n, double R, const Expected& e)
+{
+    const std::vector<std::string> f = split(line, '\t');
+    ASSERT_EQ(f.size(), 11u) << line;
+    EXPECT_EQ(f[0], std::to_string(pass));
+    EXPECT_EQ(f[1], std::to_string(n));
+    EXPECT_EQ(f[2], format("%.17g", R));
+    EXPECT_EQ(std::strtod(f[2].c_str(), nullptr), R);
+    EXPECT_EQ(f[3], format("%.17g", fillingFactor(R, n, 1.0f, 3)));
+    EXPECT_EQ(f[4], std::to_string(e.depth));
+    EXPECT_EQ(f[5], std::to_string(e.clusters));
+    EXPECT_EQ(f[6], std::to_string(e.biggest));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(f[7 + k], std::to_string(e.spanning[k]));
+    // Milliseconds with two decimals.
+    const std::string& ms = f[10];
+    ASSERT_GE(ms.size(), 4u);
+    EXPECT_EQ(ms[ms.size() - 3], '.') << ms;
+    EXPECT_GE(std::strtod(ms.c_str(), nullptr), 0.0);
+}
+
+TEST(BatchTool, DefaultRunCountsTheInitializedSpheres)
+{
+    const BatchRun run = runBatch({});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> lines = split(run.out, '\n');
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[0], HEADER);
+    EXPECT_EQ(run.out.back(), '\n');
+
+    const int32_t n = 2500;
+    const double R = criticalRadius(n, 1.0f, 3);
+    initializeHere(n, R);
+    const Expected e = countHere(n, R);
+    expectRow(lines[1], 1, n, R, e);
+    // The numbers of this configuration, as the viewer shows it after
+    // "Initialize"; they change only if the model or the count changes.
+    EXPECT_EQ(split(lines[1], '\t')[2], "0.03255977542817997");
+    EXPECT_EQ(e.depth, 5);
+    EXPECT_EQ(e.clusters, 391);
+    EXPECT_EQ(e.biggest, 1171);
+    EXPECT_EQ(e.spanning[0] + e.spanning[1] + e.spanning[2], 3u);
+}
+
+TEST(BatchTool, FurtherPassesThrowFromTheContinuingGenerator)
+{
+    const int32_t n = 625;
+    const double factor = 1.2;
+    const BatchRun run = runBatch({"--spheres", "625", "--radius-factor", "1.2", "--throws", "3"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = split(run.out, '\n');
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines[0], HEADER);
+    const double R = factor * criticalRadius(n, 1.0f, 3);
+    initializeHere(n, R);
+    for (int pass = 1; pass <= 3; ++pass) {
+        if (pass > 1)
+            throwSpheres(SphereArray, 1, n);
+        expectRow(lines[pass], pass, n, R, countHere(n, R));
+    }
+}
+
+TEST(BatchTool, LabelsOfTheLastPass)
+{
+    const int32_t n = 312;
+    const BatchRun run = runBatch({"--spheres", "100", "--labels", "--throws", "2", "--spheres", "312"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = split(run.out, '\n');
+    ASSERT_EQ(lines.size(), 3u + 2u + n) << run.out;
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], "sphere\tx\ty\tz\tcluster\tcluster_size");
+
+    const double R = criticalRadius(n, 1.0f, 3);
+    initializeHere(n, R);
+    throwSpheres(SphereArray, 1, n);
+    countHere(n, R);
+    for (int32_t s = 1; s <= n; ++s) {
+        const std::vector<std::string> f = split(lines[4 + s], '\t');
+        ASSERT_EQ(f.size(), 6u) << lines[4 + s];
+        EXPECT_EQ(f[0], std::to_string(s));
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(f[1 + k], format("%.9g", SphereArray[s].c[k]));
+            EXPECT_EQ(std::strtof(f[1 + k].c_str(), nullptr), SphereArray[s].c[k]);
+        }
+        EXPECT_EQ(f[4], std::to_string(SphereArray[s].clno));
+        EXPECT_EQ(f[5], std::to_string(SphereArray[s].clsize));
+    }
+}
+
+TEST(BatchTool, Help)
+{
+    const BatchRun run = runBatch({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("Usage: glomeran-batch", 0), 0u) << run.out;
+}
+
+TEST(BatchTool, BadArgumentsGiveOneLineAndStatusTwo)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"extra"},
+        {"--spheres"},
+        {"--throws"},
+        {"--spheres", "abc"},
+        {"--spheres", "12abc"},
+        {"--spheres", "-3"},
+        {"--spheres", "0"},
+        {"--spheres", "160001"},
+        {"--throws", "0"},
+        {"--throws", "-1"},
+        {"--throws", "1000001"},
+        {"--radius-factor", "0"},
+        {"--radius-factor", "-0.5"},
+        {"--radius-factor", "10.5"},
+        {"--radius-factor", "nan"},
+        {"--radius-factor", "inf"},
+        {"--radius-factor", "1,5"},
+        {"--labels=1"},
+        {"--box", "0x600"},
+        {"--views", "show1,show8"},
+        {"--spheres", "2500", "--labels", "--radius-factor"},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const std::string& a : args)
+            shown += a + " ";
+        const BatchRun run = runBatch(args);
+        EXPECT_EQ(run.exitCode, 2) << shown;
+        EXPECT_EQ(run.out, "") << shown;
+        EXPECT_EQ(run.err.rfind("glomeran-batch: ", 0), 0u) << shown << run.err;
+        ASSERT_FALSE(run.err.empty());
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << shown << run.err;
+    }
+}
+
+} // namespace
