@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/batch_options.h"
+#include "app/batch_picture.h"
 #include "clusters/cluster_table.h"
 #include "clusters/count_pass.h"
 #include "model/params.h"
@@ -50,6 +51,7 @@ int run(const BatchOptions& options)
     std::printf("pass\tspheres\tradius\tfilling_factor\tdepth\tclusters\tbiggest\t"
                 "spanning_x\tspanning_y\tspanning_z\tcount_ms\n");
     std::fflush(stdout);
+    int32_t biggest = 0;
     for (int32_t pass = 1; pass <= options.throws; ++pass) {
         if (pass > 1)
             throwSpheres(SphereArray, 1, N);
@@ -57,6 +59,7 @@ int run(const BatchOptions& options)
         const CountResult count = countSpheres(SphereArray, all, ClusterTable, N, R);
         const auto stop = std::chrono::steady_clock::now();
         markSpanningInUnitCube(SphereArray, all, ClusterTable, N, R);
+        biggest = count.biggest;
         const double ms = std::chrono::duration<double, std::milli>(stop - start).count();
         std::printf("%d\t%d\t%.17g\t%.17g\t%d\t%d\t%d\t%d\t%d\t%d\t%.2f\n", pass, N, R, phi, count.depth,
                     count.clusters, count.biggest, spanningCount(ClusterTable, count.clusters, 1),
@@ -72,6 +75,14 @@ int run(const BatchOptions& options)
             std::printf("%d\t%.9g\t%.9g\t%.9g\t%d\t%d\n", s, static_cast<double>(sphere.c[0]),
                         static_cast<double>(sphere.c[1]), static_cast<double>(sphere.c[2]), sphere.clno,
                         sphere.clsize);
+        }
+    }
+    if (!options.picture.empty()) {
+        std::fflush(stdout);
+        const std::string problem = writePicture(options, biggest);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s: %s\n", PROGRAM, problem.c_str());
+            return 1;
         }
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -93,7 +104,10 @@ int main(int argc, char** argv)
         std::fputs(batchUsage().c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (!parsed.options.picture.empty())
-        return argumentError("--picture: pictures are not available in this build yet");
+    if (!parsed.options.picture.empty()) {
+        const std::string problem = checkPictureTarget(parsed.options.picture);
+        if (!problem.empty())
+            return argumentError(problem);
+    }
     return run(parsed.options);
 }
