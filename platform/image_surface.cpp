@@ -46,40 +46,68 @@ int32_t clamp32(int64_t v)
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// Ceiling of a value well inside the 64-bit range, without a library call.
+int64_t ceilToInt(double v)
+{
+    const auto t = static_cast<int64_t>(v);
+    return static_cast<double>(t) < v ? t + 1 : t;
+}
+
 // A rectangle of columns left..right-1 and rows top..bottom-1 whose corners
 // are cut by an ellipse of cornerW x cornerH; an ellipse is the case where
 // the corner ellipse is the whole shape, a rectangle the case of size 0.
+// The shape is symmetric: a row depends only on its distance from the
+// nearer of the top and bottom rows, and each span ends at the column that
+// mirrors its first one.
 struct Shape {
-    int64_t left, top, right, bottom, cornerW, cornerH;
+    int64_t left, top, right, bottom;
+    bool rounded;
+    double halfW, halfH, inverseHalfH;
+    int64_t middle;
+
+    Shape(int64_t l, int64_t t, int64_t r, int64_t b, int64_t cornerW, int64_t cornerH)
+        : left(l), top(t), right(r), bottom(b), rounded(cornerW > 0 && cornerH > 0), halfW(cornerW / 2.0),
+          halfH(cornerH / 2.0), inverseHalfH(cornerH > 0 ? 2.0 / cornerH : 0.0), middle(l + (r - l - 1) / 2)
+    {
+    }
 
     bool empty() const { return right <= left || bottom <= top; }
 
-    // First column of row y (a row of the shape); the span ends at the
-    // mirrored column, so every shape is exactly symmetric.
-    int64_t firstColumn(int64_t y) const
+    // First column of the rows fromEdge rows away from the top or bottom.
+    int64_t firstColumn(int64_t fromEdge) const
     {
-        if (cornerH <= 0 || cornerW <= 0)
+        if (!rounded)
             return left;
-        const double halfH = cornerH / 2.0;
-        const double halfW = cornerW / 2.0;
-        const int64_t fromEdge = std::min(y - top, bottom - 1 - y);
         const double rowCentre = static_cast<double>(fromEdge) + 0.5;
         // The row(s) at the corner ellipse's middle reach the sides, also
         // when the ellipse is much flatter than its pixels.
         if (rowCentre >= halfH - 0.5)
             return left;
-        const double dy = (halfH - rowCentre) / halfH;
+        const double dy = (halfH - rowCentre) * inverseHalfH;
         const double halfSpan = halfW * std::sqrt(std::max(0.0, 1.0 - dy * dy));
-        int64_t x = left + static_cast<int64_t>(std::ceil(halfW - halfSpan - 0.5));
+        const int64_t x = left + ceilToInt(halfW - halfSpan - 0.5);
         // Keep the middle column(s), so that a thin shape still reaches its
         // top and bottom rows.
-        const int64_t middle = left + (right - left - 1) / 2;
         return std::min(x, middle);
     }
     int64_t lastColumn(int64_t first) const { return left + right - 1 - first; }
 };
 
+constexpr int64_t NO_FILL = INT64_MAX;
+constexpr int32_t NO_FILL_OFFSET = INT32_MAX;
+constexpr int64_t MAX_TABLE_ROWS = 4096;
+constexpr int64_t MAX_TABLE_COLUMNS = INT32_MAX / 2;
+
 } // namespace
+
+const ImageSurface::SpanTable* ImageSurface::findSpanTable(int64_t width, int64_t height, int64_t cornerW,
+                                                           int64_t cornerH, int64_t pen) const
+{
+    for (const SpanTable& t : spanTables_)
+        if (t.width == width && t.height == height && t.cornerW == cornerW && t.cornerH == cornerH && t.pen == pen)
+            return &t;
+    return nullptr;
+}
 
 ImageSurface::ImageSurface(QImage& image) : image_(image)
 {
@@ -220,7 +248,7 @@ void ImageSurface::fillShape(int64_t left, int64_t top, int64_t right, int64_t b
         std::swap(top, bottom);
     cornerW = std::min(absolute(cornerW), right - left);
     cornerH = std::min(absolute(cornerH), bottom - top);
-    const Shape outer{left, top, right, bottom, cornerW, cornerH};
+    const Shape outer(left, top, right, bottom, cornerW, cornerH);
     if (outer.empty())
         return;
     const Rect area = drawableArea();
@@ -229,33 +257,93 @@ void ImageSurface::fillShape(int64_t left, int64_t top, int64_t right, int64_t b
         return;
 
     const int64_t pen = penNull_ ? 0 : penWidth_;
-    const Shape inner{left + pen, top + pen, right - pen, bottom - pen, std::max<int64_t>(0, cornerW - 2 * pen),
-                      std::max<int64_t>(0, cornerH - 2 * pen)};
+    const Shape inner(left + pen, top + pen, right - pen, bottom - pen, std::max<int64_t>(0, cornerW - 2 * pen),
+                      std::max<int64_t>(0, cornerH - 2 * pen));
+    const bool hasInner = pen > 0 && !inner.empty();
+    // First column of the shape and of its fill at a distance from the edge;
+    // no fill (innerFirst > innerLast) where the outline covers the row.
+    auto columnsAt = [&](int64_t e, int64_t& first, int64_t& innerFirst) {
+        first = outer.firstColumn(e);
+        innerFirst = NO_FILL;
+        if (hasInner && e >= pen) {
+            // The outline is at least pen pixels wide on either side.
+            innerFirst = std::max(inner.firstColumn(e - pen), first + pen);
+            if (innerFirst > inner.lastColumn(innerFirst))
+                innerFirst = NO_FILL;
+        }
+    };
+    // Discs of a view come in very few sizes: their columns are kept,
+    // relative to the left edge, for the next shape of the same size.
+    const int64_t width = right - left, height = bottom - top;
+    const SpanTable* table = nullptr;
+    if (height <= MAX_TABLE_ROWS && width <= MAX_TABLE_COLUMNS) {
+        table = findSpanTable(width, height, cornerW, cornerH, pen);
+        if (!table) {
+            SpanTable& t = spanTables_[nextSpanTable_];
+            nextSpanTable_ = (nextSpanTable_ + 1) % spanTables_.size();
+            t.width = width, t.height = height, t.cornerW = cornerW, t.cornerH = cornerH, t.pen = pen;
+            const int64_t rows = (height + 1) / 2;
+            t.first.resize(static_cast<size_t>(rows));
+            t.innerFirst.resize(static_cast<size_t>(rows));
+            for (int64_t e = 0; e < rows; ++e) {
+                int64_t first = 0, innerFirst = 0;
+                columnsAt(e, first, innerFirst);
+                t.first[e] = static_cast<int32_t>(first - left);
+                t.innerFirst[e] = innerFirst == NO_FILL ? NO_FILL_OFFSET : static_cast<int32_t>(innerFirst - left);
+            }
+            table = &t;
+        }
+    }
 
     uchar* const bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
-    for (int64_t y = touched.top; y < touched.bottom; ++y) {
+    auto drawRow = [&](int64_t y, int64_t first, int64_t last, int64_t innerFirst, int64_t innerLast) {
+        if (y < touched.top || y >= touched.bottom)
+            return;
         uint32_t* row = reinterpret_cast<uint32_t*>(bits + y * stride);
-        const int64_t first = outer.firstColumn(y);
-        const int64_t last = outer.lastColumn(first);
         if (pen == 0) {
             writeSpan(row, first, last, brushPixel_, area);
-            continue;
-        }
-        if (inner.empty() || y < inner.top || y >= inner.bottom) {
+        } else if (innerFirst > innerLast) {
             writeSpan(row, first, last, penPixel_, area);
-            continue;
+        } else {
+            writeSpan(row, first, innerFirst - 1, penPixel_, area);
+            writeSpan(row, innerFirst, innerLast, brushPixel_, area);
+            writeSpan(row, innerLast + 1, last, penPixel_, area);
         }
-        // The outline is at least pen pixels wide on either side.
-        const int64_t innerFirst = std::max(inner.firstColumn(y), first + pen);
-        const int64_t innerLast = inner.lastColumn(innerFirst);
-        if (innerFirst > innerLast) {
-            writeSpan(row, first, last, penPixel_, area);
-            continue;
+    };
+    // Rows fromEdge away from the top and from the bottom share one span.
+    auto drawRows = [&](int64_t fromEdgeLo, int64_t fromEdgeHi) {
+        for (int64_t e = fromEdgeLo; e <= fromEdgeHi; ++e) {
+            int64_t first = 0, innerFirst = 0;
+            if (table) {
+                first = left + table->first[e];
+                const int32_t offset = table->innerFirst[e];
+                innerFirst = offset == NO_FILL_OFFSET ? NO_FILL : left + offset;
+            } else {
+                columnsAt(e, first, innerFirst);
+            }
+            const int64_t last = outer.lastColumn(first);
+            const int64_t innerLast = innerFirst == NO_FILL ? NO_FILL - 1 : inner.lastColumn(innerFirst);
+            const int64_t upper = top + e, lower = bottom - 1 - e;
+            drawRow(upper, first, last, innerFirst, innerLast);
+            if (lower != upper)
+                drawRow(lower, first, last, innerFirst, innerLast);
         }
-        writeSpan(row, first, innerFirst - 1, penPixel_, area);
-        writeSpan(row, innerFirst, innerLast, brushPixel_, area);
-        writeSpan(row, innerLast + 1, last, penPixel_, area);
+    };
+    // Only the distances whose rows can be visible are walked.
+    const int64_t half = (bottom - top - 1) / 2;
+    const int64_t upperLo = std::max<int64_t>(0, touched.top - top);
+    const int64_t upperHi = std::min<int64_t>(half, int64_t(touched.bottom) - 1 - top);
+    const int64_t lowerLo = std::max<int64_t>(0, bottom - touched.bottom);
+    const int64_t lowerHi = std::min<int64_t>(half, bottom - 1 - touched.top);
+    const bool hasUpper = upperLo <= upperHi, hasLower = lowerLo <= lowerHi;
+    if (hasUpper && hasLower && lowerLo <= upperHi + 1 && upperLo <= lowerHi + 1) {
+        drawRows(std::min(upperLo, lowerLo), std::max(upperHi, lowerHi));
+    } else {
+        if (hasUpper)
+            drawRows(upperLo, upperHi);
+        if (hasLower)
+            drawRows(lowerLo, lowerHi);
     }
     damage(touched);
 }

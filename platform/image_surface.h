@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -69,7 +70,18 @@ private:
     void writeSpan(uint32_t* row, int64_t from, int64_t to, uint32_t pixel, const Rect& area);
     void damage(const Rect& r);
 
+    // The columns of one shape size, by distance from the top or bottom row.
+    struct SpanTable {
+        int64_t width = -1, height = -1, cornerW = 0, cornerH = 0, pen = 0;
+        std::vector<int32_t> first;
+        std::vector<int32_t> innerFirst;
+    };
+    const SpanTable* findSpanTable(int64_t width, int64_t height, int64_t cornerW, int64_t cornerH,
+                                   int64_t pen) const;
+
     QImage& image_;
+    std::array<SpanTable, 8> spanTables_;
+    size_t nextSpanTable_ = 0;
     std::vector<Object> objects_;
     std::vector<DrawObject> freeHandles_;
     bool penNull_ = false;

@@ -120,6 +120,24 @@ void fillBox(const ViewRun& run, DrawObject brush)
 
 namespace {
 
+// Visits the listed spheres in order. They lie anywhere in the array, so
+// the records a few steps ahead are fetched early to hide memory latency.
+template <typename Visit>
+void forEachSphere(const Sphere* spheres, const IndexList& list, Visit&& visit)
+{
+    constexpr int AHEAD = 8;
+    auto ahead = list.begin();
+    for (int i = 0; i < AHEAD && ahead != list.end(); ++i, ++ahead)
+        __builtin_prefetch(&spheres[*ahead]);
+    for (int32_t s : list) {
+        if (ahead != list.end()) {
+            __builtin_prefetch(&spheres[*ahead]);
+            ++ahead;
+        }
+        visit(s);
+    }
+}
+
 bool pausesBetweenShows(const ViewRun& run)
 {
     return run.settings.pauseBetweenShows != 0;
@@ -215,8 +233,7 @@ void drawClusterOrderedView(const ViewRun& run, const FlatView& view)
     run.dc.SelectObject(viewOutlinePen(run));
     for (int32_t n = 0; n < run.N; ++n) {
         const int32_t k = view.clustersDescending ? run.N - n : n + 1;
-        for (int32_t s : run.table[k].members)
-            drawSphere(run, view, s);
+        forEachSphere(run.spheres, run.table[k].members, [&](int32_t s) { drawSphere(run, view, s); });
     }
 }
 
@@ -248,8 +265,8 @@ void drawShow1(const ViewRun& run)
         }
         if (dropped(run, size))
             continue;
-        for (int32_t s : cluster.members)
-            flatDisc(run, run.spheres[s].c.comp[0], run.spheres[s].c.comp[1]);
+        forEachSphere(run.spheres, cluster.members,
+                      [&](int32_t s) { flatDisc(run, run.spheres[s].c.comp[0], run.spheres[s].c.comp[1]); });
     }
 }
 

@@ -168,6 +168,41 @@ TEST(ImageSurfaceEllipse, ThinAndTinyEllipsesStillReachTheirSides)
     }
 }
 
+TEST(ImageSurfaceEllipse, ShapesOfTheSameSizeDrawTheSameWhateverCameBefore)
+{
+    // Shapes of one size share their columns; pen, corners and size must
+    // all tell them apart.
+    struct Shape {
+        int kind; // 0 ellipse, 1 round rect, 2 rectangle
+        int x, y, w, h;
+        PenStyle style;
+        int32_t pen;
+    };
+    const Shape shapes[] = {
+        {0, 3, 4, 21, 13, PenStyle::Solid, 1}, {0, 40, 4, 21, 13, PenStyle::Null, 1},
+        {0, 3, 30, 21, 13, PenStyle::Solid, 3}, {1, 40, 30, 21, 13, PenStyle::Solid, 1},
+        {2, 70, 4, 21, 13, PenStyle::Solid, 1}, {0, 70, 30, 21, 14, PenStyle::Solid, 1},
+        {0, 100, 4, 13, 21, PenStyle::Solid, 1}, {0, 100, 30, 21, 13, PenStyle::Solid, 1},
+    };
+    QImage shared = blankImage(130, 60);
+    ImageSurface sharedDc(shared);
+    QImage separate = blankImage(130, 60);
+    for (int round = 0; round < 2; ++round)
+        for (const Shape& s : shapes) {
+            ImageSurface fresh(separate);
+            for (ImageSurface* dc : {&sharedDc, &fresh}) {
+                selectPenAndBrush(*dc, s.style, s.pen);
+                if (s.kind == 0)
+                    dc->Ellipse(s.x, s.y, s.x + s.w, s.y + s.h);
+                else if (s.kind == 1)
+                    dc->RoundRect(s.x, s.y, s.x + s.w, s.y + s.h, 8, 6);
+                else
+                    dc->Rectangle(s.x, s.y, s.x + s.w, s.y + s.h);
+            }
+        }
+    EXPECT_EQ(shared, separate);
+}
+
 TEST(ImageSurfaceRoundRect, CornersAreRoundedByTheCornerEllipse)
 {
     QImage image = blankImage(120, 80);
