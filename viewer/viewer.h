@@ -71,6 +71,8 @@ struct CommandResult {
     WindowAction action = WindowAction::None;
 };
 
+// Exit only asks: the window destroys itself and then calls
+// releaseSphereArray(), since a paint may still read the spheres until then.
 CommandResult applyCommand(Viewer& viewer, uint16_t id);
 
 // ---- Mouse --------------------------------------------------------------
@@ -100,6 +102,9 @@ struct RunEnvironment {
 
 // The paint handler: the stock grey brush, the requested shapes, then the
 // requested counting run. dc is the paint's context, clipped to the box.
+// A run requested while N is 0 counts and draws nothing; a box without area
+// is counted (and searched for spanning clusters) but nothing is drawn. Both
+// end like any run: request served, view armed again, box emptied.
 void paint(Viewer& viewer, DrawSurface& dc, const RunEnvironment& environment);
 
 // ---- Status dialog ---------------------------------------------------------

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/image_surface.h"
+#include "support/child.h"
 
 namespace {
 
@@ -392,6 +394,54 @@ TEST(ImageSurfaceRobustness, ExtremeCoordinatesAndOtherImageFormats)
     none.Rectangle(0, 0, 10, 10);
     none.LineTo(5, 5);
     EXPECT_TRUE(empty.isNull());
+}
+
+TEST(ImageSurfaceText, WithoutAnApplicationTextOutDrawsNothing)
+{
+    if (QGuiApplication::instance())
+        GTEST_SKIP() << "an application object exists in this process";
+    QImage image = blankImage(80, 30);
+    const QImage before = image;
+    ImageSurface dc(image);
+    int reports = 0;
+    dc.onDamage = [&](const Rect&) { ++reports; };
+    dc.TextOut(2, 2, "N= 2500");
+    EXPECT_EQ(image, before);
+    EXPECT_EQ(reports, 0);
+}
+
+TEST(ImageSurfaceText, WithAnApplicationTextIsBlackOnWhiteAtItsTopLeftCorner)
+{
+    // In a child: the application object must be the process's only one.
+    const ChildResult r = runInChild([] {
+        int argc = 1;
+        char name[] = "test";
+        char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QImage image = blankImage(200, 60);
+        ImageSurface dc(image);
+        Rect damaged;
+        dc.onDamage = [&](const Rect& r) { damaged = r; };
+        dc.setClip(Rect{0, 0, 200, 40});
+        dc.TextOut(20, 10, "radius of sphere R= 1.");
+        int black = 0, white = 0, outside = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const QRgb p = at(image, x, y);
+                const bool inBox = x >= damaged.left && x < damaged.right && y >= damaged.top && y < damaged.bottom;
+                if (!inBox)
+                    outside += p != BACKGROUND;
+                else if (p == 0xffffffu)
+                    ++white;
+                else if (qGray(p) < 64)
+                    ++black;
+            }
+        std::printf("%d %d %d %d %d %d\n", damaged.left, damaged.top, damaged.bottom <= 40, black > 20,
+                    white > 100, outside);
+    });
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "20 10 1 1 1 0\n");
 }
 
 } // namespace
