@@ -308,16 +308,24 @@ TEST(FindClusters, HugeDepthGivesTheLabelsOfTheFullRecursion)
     }
 }
 
-// All centres at the origin and radius factor 0, as when N is chosen before
-// the first throw.
-TEST(CountSpheres, AllSpheresAtTheOriginWithRadiusZero)
+// All centres at the origin, as when N (and perhaps a radius factor) is
+// chosen before the first throw.
+TEST(CountSpheres, AllSpheresAtTheOrigin)
 {
     clearSpheres(MAX_SPHERES);
-    const CountResult result = countSpheres(SphereArray, allUpTo(MAX_SPHERES), ClusterTable, MAX_SPHERES, 0.0);
+    const IndexList all = allUpTo(MAX_SPHERES);
+    CountResult result = countSpheres(SphereArray, all, ClusterTable, MAX_SPHERES, 0.0);
     EXPECT_EQ(result.clusters, MAX_SPHERES);
     EXPECT_EQ(result.biggest, 1);
     EXPECT_EQ(SphereArray[MAX_SPHERES].clno, MAX_SPHERES);
     EXPECT_EQ(SphereArray[17].clsize, 1);
+
+    const double R = criticalRadius(MAX_SPHERES, 1.0f, 3);
+    setRadii(SphereArray, 1, MAX_SPHERES, R);
+    result = countSpheres(SphereArray, all, ClusterTable, MAX_SPHERES, R);
+    EXPECT_EQ(result.clusters, 1);
+    EXPECT_EQ(result.biggest, MAX_SPHERES);
+    EXPECT_EQ(SphereArray[MAX_SPHERES].clsize, MAX_SPHERES);
 }
 
 TEST(CountSpheres, ClearsOldLabelsAndStoresSizes)

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fixtures.h"
+#include "support/reference_count.h"
+
+namespace {
+
+using V = std::vector<int32_t>;
+
+// The reference itself on hand-made spheres, so that agreeing with it means
+// something.
+TEST(ReferenceCount, HandMadePartition)
+{
+    clearSpheres(6);
+    place(1, 0.9f, 0.9f, 0.9f, 0.05);
+    place(2, 0.1f, 0.1f, 0.1f, 0.05);
+    place(3, 0.18f, 0.1f, 0.1f, 0.05);  // overlaps 2
+    place(4, 0.3f, 0.1f, 0.1f, 0.05);   // apart from 3
+    place(5, 0.0f, 0.5f, 0.5f, 0.25);
+    place(6, 0.5f, 0.5f, 0.5f, 0.25);   // exactly r1 + r2 from 5: apart
+    const ReferencePartition ref = referenceCount(SphereArray, 6);
+    EXPECT_EQ(ref.smallest, V({0, 1, 2, 2, 4, 5, 6}));
+    EXPECT_EQ(ref.size, V({0, 1, 2, 2, 1, 1, 1}));
+    EXPECT_EQ(ref.clusters, 5);
+    EXPECT_EQ(ref.biggest, 2);
+}
+
+TEST(ReferenceCount, ChainAcrossManyCells)
+{
+    const int32_t n = 2000;
+    clearSpheres(n);
+    // A zigzag along direction 1: one cluster far longer than a cell.
+    for (int32_t s = 1; s <= n; ++s)
+        place(s, static_cast<float>(s) / n, (s % 2) ? 0.3f : 0.3005f, 0.7f, 0.0004);
+    place(n, 0.5f, 0.9f, 0.1f, 0.0004);
+    const ReferencePartition ref = referenceCount(SphereArray, n);
+    EXPECT_EQ(ref.clusters, 2);
+    EXPECT_EQ(ref.biggest, n - 1);
+    EXPECT_EQ(ref.smallest[n - 1], 1);
+    EXPECT_EQ(ref.smallest[n], n);
+}
+
+TEST(ReferenceCount, SpanningByTheFaceRule)
+{
+    clearSpheres(4);
+    const double R = 0.1;
+    place(1, static_cast<float>(R), 0.05f, 0.5f, R);             // on the low threshold: not touching
+    place(2, static_cast<float>(1.0 - R), 0.95f, 0.5f, R);       // on the high threshold: touching
+    place(3, 0.05f, 0.5f, 0.5f, R);
+    place(4, 0.95f, 0.5f, 0.5f, R);
+    ReferencePartition partition;
+    partition.smallest = {0, 1, 1, 3, 3};
+    const auto spanning = referenceSpanning(SphereArray, 4, R, partition);
+    EXPECT_EQ(spanning[0], V({3}));
+    EXPECT_EQ(spanning[1], V({1}));
+    EXPECT_EQ(spanning[2], V({}));
+}
+
+} // namespace
