@@ -19,14 +19,14 @@ void label(int32_t s, int32_t n)
     ClusterTable[n].members.push_back(s);
 }
 
-// The worked example of the merge: lower clusters 1, 2, 3 and upper 4, 5, 6,
+// A merge of lower clusters 1, 2, 3 with upper 4, 5, 6,
 // cut in direction 1 at 0.5. Cluster 2 touches 5 (found first), then 3
 // touches another sphere of 5.
-struct WorkedExample {
+struct SixClusters {
     IndexList lower{1, 2, 3, 4, 5};
     IndexList upper{6, 7, 8, 9, 10};
 
-    WorkedExample()
+    SixClusters()
     {
         clearSpheres(12);
         place(1, 0.10f, 0.5f, 0.5f);  // cluster 1
@@ -52,9 +52,9 @@ struct WorkedExample {
     }
 };
 
-TEST(Combine, WorkedExample)
+TEST(Combine, ThreeClustersBecomeOne)
 {
-    WorkedExample ex;
+    SixClusters ex;
     EXPECT_EQ(combine(SphereArray, ex.lower, ex.upper, ClusterTable, 1, 4, 7, 0.5f, 1), 5);
     EXPECT_EQ(asVector(ClusterTable[1].members), V({1}));
     // The root's own members, then those of 5, then those of 3.
@@ -71,7 +71,7 @@ TEST(Combine, WorkedExample)
 
 TEST(Combine, EmptyHalfChangesNothing)
 {
-    WorkedExample ex;
+    SixClusters ex;
     // With a half empty not even the entry checks run.
     SphereArray[1].clno = 99;
     EXPECT_EQ(combine(SphereArray, ex.lower, IndexList{}, ClusterTable, 1, 4, 4, 0.5f, 1), 4);
@@ -83,7 +83,7 @@ TEST(Combine, EmptyHalfChangesNothing)
 
 TEST(Combine, NoOverlapAcrossThePlane)
 {
-    WorkedExample ex;
+    SixClusters ex;
     setRadii(SphereArray, 1, 10, 0.005);
     EXPECT_EQ(combine(SphereArray, ex.lower, ex.upper, ClusterTable, 1, 4, 7, 0.5f, 1), 7);
     EXPECT_EQ(labels(10), V({1, 2, 2, 3, 3, 4, 5, 5, 6, 5}));
@@ -234,7 +234,7 @@ TEST(CombineErrors, EntryLeftNonEmptyAfterTheSwap)
 TEST(CombineErrors, DirectionOutsideTheSpace)
 {
     const ChildResult r = runInChild([] {
-        WorkedExample ex;
+        SixClusters ex;
         combine(SphereArray, ex.lower, ex.upper, ClusterTable, 1, 4, 7, 0.5f, 4);
     });
     EXPECT_EQ(r.exitCode, 1);
