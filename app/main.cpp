@@ -1,7 +1,6 @@
-#include <cstdio>
+#include "platform/application.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    std::puts("glomeran: the window program is not built yet");
-    return 1;
+    return runApplication(argc, argv);
 }

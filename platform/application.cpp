@@ -1,0 +1,58 @@
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "model/sphere.h"
+#include "platform/console_keys.h"
+#include "platform/display_check.h"
+#include "platform/icons.h"
+#include "platform/main_window.h"
+#include "resources/ids.h"
+#include "resources/strings.h"
+
+namespace {
+
+// Not the status 1 of the consistency errors: the program never started.
+constexpr int NO_DISPLAY_STATUS = 2;
+
+} // namespace
+
+int runApplication(int argc, char** argv)
+{
+    const std::string program = argc > 0 && argv[0] ? argv[0] : "glomeran";
+    const std::string problem =
+        displayProblem(program, [](const char* name) { return std::getenv(name); }, canOpenXDisplay);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return NO_DISPLAY_STATUS;
+    }
+
+    resetCentres(SphereArray, 0, MAX_SPHERES, 3);
+
+    QApplication app(argc, argv);
+    const QString className = QString::fromLatin1(loadString(IDS_CLASS_NAME));
+    QApplication::setApplicationName(QStringLiteral("glomeran"));
+    QApplication::setDesktopFileName(className);
+    QApplication::setWindowIcon(windowIcon());
+
+    static Viewer viewer;
+    int status = 0;
+    {
+        MainWindow window(viewer);
+        // A default size, the place left to the window manager.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            window.resize(area.width() * 3 / 4, area.height() * 3 / 4);
+        }
+        window.show();
+        window.clientArea()->drawStartupText();
+        status = app.exec();
+    }
+    restoreConsole();
+    releaseSphereArray();
+    return status;
+}

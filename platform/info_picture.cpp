@@ -1,0 +1,83 @@
+#include <QImage>
+#include <QPixmap>
+
+#include <vector>
+
+#include "clusters/cluster_table.h"
+#include "model/random.h"
+#include "model/sphere.h"
+#include "platform/dialogs.h"
+#include "platform/image_surface.h"
+#include "resources/ids.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+// The picture is drawn with the program's own spheres and views, which work
+// on the global sphere array and cluster table: whatever the user has thrown
+// and counted is put back afterwards, and the generator goes on where it was.
+struct ModelSnapshot {
+    std::vector<Sphere> spheres;
+    std::vector<Cluster> clusters;
+    uint32_t generator = 0;
+
+    ModelSnapshot()
+        : spheres(SphereArray, SphereArray + MAX_SPHERES + 1),
+          clusters(ClusterTable, ClusterTable + CLUSTER_TABLE_SIZE),
+          generator(generatorState())
+    {
+    }
+    ~ModelSnapshot()
+    {
+        for (int32_t i = 0; i <= MAX_SPHERES; ++i)
+            SphereArray[i] = spheres[i];
+        for (int32_t i = 0; i < CLUSTER_TABLE_SIZE; ++i)
+            ClusterTable[i] = std::move(clusters[i]);
+        seedGenerator(generator);
+    }
+};
+
+} // namespace
+
+// The big cluster above the critical point in the 3D depth view, inside the
+// perspective frame of the cube.
+QImage renderInfoPicture()
+{
+    const int margin = 6;
+    QImage image(INFO_PICTURE_WIDTH, INFO_PICTURE_HEIGHT, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        const ModelSnapshot snapshot;
+        Viewer viewer;
+        for (uint16_t id : {IDM_INITIALIZE, IDM_RADIUS_110, IDM_ALL_SHOWS_OFF, IDM_Z_INCREASING, IDM_EFFECT_3D,
+                            IDM_BIGGEST_ONLY_ON, IDM_CIRCLEPEN_OFF})
+            applyCommand(viewer, id);
+        viewer.selection.box = {margin, margin, INFO_PICTURE_WIDTH - margin, INFO_PICTURE_HEIGHT - margin};
+        viewer.selection.clusterViewRequested = 1;
+        ImageSurface surface(image);
+        surface.setClip(viewer.selection.box);
+        paint(viewer, surface, RunEnvironment{});
+    }
+    // Dark space with a grey cube: the view's light grey becomes black and
+    // its black frame grey.
+    const QRgb lightGrey = qRgb(200, 200, 200);
+    const QRgb black = qRgb(0, 0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = row[x] | 0xff000000u;
+            if (pixel == lightGrey)
+                row[x] = black;
+            else if (pixel == black && x >= margin && y >= margin && x < image.width() - margin &&
+                     y < image.height() - margin)
+                row[x] = qRgb(150, 150, 150);
+        }
+    }
+    return image;
+}
+
+const QPixmap& infoPicture()
+{
+    static const QPixmap picture = QPixmap::fromImage(renderInfoPicture());
+    return picture;
+}

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_window_process.h"
+
+// The real program on a real X server (Xvfb), driven with real input events
+// (xdotool) and looked at through screenshots (xwd).
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool onPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        struct stat st;
+        if (stat((dir + "/" + program).c_str(), &st) == 0 && (st.st_mode & S_IXUSR))
+            return true;
+    }
+    return false;
+}
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels; // 0xRRGGBB
+
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    int count(int left, int top, int right, int bottom, const std::function<bool(uint32_t)>& test) const
+    {
+        int n = 0;
+        for (int y = std::max(0, top); y < std::min(height, bottom); ++y)
+            for (int x = std::max(0, left); x < std::min(width, right); ++x)
+                n += test(at(x, y)) ? 1 : 0;
+        return n;
+    }
+};
+
+uint32_t card32(const std::string& data, size_t offset)
+{
+    const auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(data[offset + i])); };
+    return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+}
+
+int shiftOf(uint32_t mask)
+{
+    int s = 0;
+    while (mask && !(mask & 1u)) {
+        mask >>= 1;
+        ++s;
+    }
+    return s;
+}
+
+// An XWD dump of a true-colour screen at 32 bits per pixel.
+bool parseXwd(const std::string& data, Screenshot& shot)
+{
+    if (data.size() < 100)
+        return false;
+    const uint32_t headerSize = card32(data, 0);
+    const uint32_t format = card32(data, 8);
+    const uint32_t width = card32(data, 16);
+    const uint32_t height = card32(data, 20);
+    const uint32_t byteOrder = card32(data, 28);
+    const uint32_t bitsPerPixel = card32(data, 44);
+    const uint32_t bytesPerLine = card32(data, 48);
+    const uint32_t masks[3] = {card32(data, 56), card32(data, 60), card32(data, 64)};
+    const uint32_t colours = card32(data, 76);
+    const size_t start = headerSize + static_cast<size_t>(colours) * 12;
+    if (format != 2 || bitsPerPixel != 32 || data.size() < start + static_cast<size_t>(bytesPerLine) * height)
+        return false;
+    shot.width = static_cast<int>(width);
+    shot.height = static_cast<int>(height);
+    shot.pixels.resize(static_cast<size_t>(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t o = start + static_cast<size_t>(y) * bytesPerLine + x * 4;
+            const auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(data[o + i])); };
+            const uint32_t v = byteOrder == 0 ? (b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24)
+                                              : (b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3));
+            uint32_t rgb = 0;
+            for (int c = 0; c < 3; ++c)
+                rgb = (rgb << 8) | (((v & masks[c]) >> shiftOf(masks[c])) & 0xffu);
+            shot.pixels[static_cast<size_t>(y) * width + x] = rgb;
+        }
+    return true;
+}
+
+constexpr uint32_t WHITE = 0xffffff;
+constexpr uint32_t BLACK = 0x000000;
+constexpr uint32_t LIGHT_BLUE = 0xe6e6ff;
+constexpr uint32_t LIGHT_GREY = 0xc8c8c8;
+
+struct Box {
+    int left, top, right, bottom; // screen pixels, right and bottom excluded
+};
+
+class XvfbWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+            if (!onPath(tool))
+                GTEST_SKIP() << tool << " is not installed (scripts/deps.sh installs it)";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        // -displayfd: the server picks a free display number and tells it.
+        xvfb_ = spawnProgram({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                              "-nolisten", "tcp", "-noreset"},
+                             {}, fds[1]);
+        close(fds[1]);
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        struct pollfd p = {fds[0], POLLIN, 0};
+        while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            if (poll(&p, 1, 100) > 0) {
+                char buffer[32];
+                const ssize_t n = read(fds[0], buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                number.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) {
+            const Finished f = finish(xvfb_, 1s);
+            GTEST_SKIP() << "Xvfb could not start here: " << f.err.substr(0, 300);
+        }
+        display_ = ":" + number.substr(0, number.find('\n'));
+        env_ = {{"DISPLAY", display_},
+                {"QT_QPA_PLATFORM", std::nullopt},
+                {"WAYLAND_DISPLAY", std::nullopt},
+                {"XAUTHORITY", std::nullopt}};
+    }
+
+    void TearDown() override
+    {
+        if (program_.pid > 0) {
+            kill(program_.pid, SIGKILL);
+            finish(program_, 2s);
+        }
+        if (xvfb_.pid > 0) {
+            kill(xvfb_.pid, SIGTERM);
+            finish(xvfb_, 3s);
+        }
+    }
+
+    std::string tool(const std::vector<std::string>& args, std::chrono::milliseconds timeout = 10s)
+    {
+        const Finished f = runProgram(args, env_, timeout);
+        EXPECT_TRUE(f.exited && f.status == 0) << args[0] << " " << (args.size() > 1 ? args[1] : "") << ": "
+                                               << f.err;
+        return f.out;
+    }
+
+    void xdotool(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all = {"xdotool"};
+        all.insert(all.end(), args.begin(), args.end());
+        tool(all);
+    }
+
+    Screenshot screenshot()
+    {
+        Screenshot shot;
+        const Finished f = runProgram({"xwd", "-root", "-silent"}, env_, 10s);
+        EXPECT_TRUE(f.exited && f.status == 0) << f.err;
+        EXPECT_TRUE(parseXwd(f.out, shot)) << "xwd output of " << f.out.size() << " bytes";
+        return shot;
+    }
+
+    // Takes screenshots until one satisfies done, for up to timeout.
+    Screenshot waitForScreen(const std::function<bool(const Screenshot&)>& done, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        Screenshot shot = screenshot();
+        while (!done(shot) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(100ms);
+            shot = screenshot();
+        }
+        return shot;
+    }
+
+    void pullBox(const Box& b)
+    {
+        xdotool({"mousemove", std::to_string(b.left), std::to_string(b.top), "mousedown", "1", "sleep", "0.05",
+                 "mousemove", std::to_string((b.left + b.right) / 2), std::to_string((b.top + b.bottom) / 2),
+                 "sleep", "0.05", "mousemove", std::to_string(b.right), std::to_string(b.bottom), "sleep", "0.05",
+                 "mouseup", "1"});
+    }
+
+    void menuKeys(const std::string& menu, const std::string& item)
+    {
+        xdotool({"key", "--delay", "80", "alt+" + menu});
+        std::this_thread::sleep_for(150ms);
+        xdotool({"key", item});
+        std::this_thread::sleep_for(150ms);
+    }
+
+    Spawned xvfb_;
+    Spawned program_;
+    std::string display_;
+    EnvironmentChanges env_;
+};
+
+int countIn(const Screenshot& s, const Box& b, uint32_t colour)
+{
+    return s.count(b.left, b.top, b.right, b.bottom, [colour](uint32_t c) { return c == colour; });
+}
+
+TEST_F(XvfbWindowTest, InitializeFromTheMenuPullABoxWatchARunAndExit)
+{
+    program_ = spawnProgram({GLOMERAN_BINARY}, env_);
+    const std::string id =
+        tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "glomeran@example.org"}, 15s);
+    const std::string window = id.substr(0, id.find('\n'));
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(tool({"xdotool", "getwindowname", window}),
+              "glomeran@example.org (3dim)  https://example.org/glomeran\n");
+    const std::string geometry = tool({"xdotool", "getwindowgeometry", "--shell", window});
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    std::stringstream lines(geometry);
+    for (std::string line; std::getline(lines, line);) {
+        const auto value = [&](const char* key) { return std::stoi(line.substr(std::string(key).size())); };
+        if (line.rfind("X=", 0) == 0)
+            wx = value("X=");
+        else if (line.rfind("Y=", 0) == 0)
+            wy = value("Y=");
+        else if (line.rfind("WIDTH=", 0) == 0)
+            ww = value("WIDTH=");
+        else if (line.rfind("HEIGHT=", 0) == 0)
+            wh = value("HEIGHT=");
+    }
+    ASSERT_GE(ww, 700);
+    ASSERT_GE(wh, 500);
+    xdotool({"mousemove", std::to_string(wx + ww / 2), std::to_string(wy + wh - 20)});
+    xdotool({"windowfocus", "--sync", window});
+
+    // "&Tallyon" -> "&Initialize ...", then a box.
+    menuKeys("t", "i");
+    const Box first{wx + 100, wy + 100, wx + 460, wy + 400};
+    pullBox(first);
+    Screenshot shot = waitForScreen([&](const Screenshot& s) { return countIn(s, first, LIGHT_BLUE) > 20000; }, 5s);
+    EXPECT_GT(countIn(shot, first, LIGHT_BLUE), 20000);
+    EXPECT_GT(countIn(shot, first, BLACK), 500) << "the biggest cluster";
+    // Nothing of the view outside the box.
+    const auto viewColour = [](uint32_t c) { return c == LIGHT_BLUE; };
+    EXPECT_EQ(shot.count(wx, wy, wx + ww, first.top, viewColour), 0);
+    EXPECT_EQ(shot.count(wx, first.bottom, wx + ww, wy + wh, viewColour), 0);
+    EXPECT_EQ(shot.count(wx, wy, first.left, wy + wh, viewColour), 0);
+    EXPECT_EQ(shot.count(first.right, wy, wx + ww, wy + wh, viewColour), 0);
+    // The client below the box is untouched white.
+    EXPECT_EQ(shot.count(wx + 10, first.bottom + 5, wx + ww - 10, wy + wh - 10, [](uint32_t c) { return c != WHITE; }),
+              0);
+
+    // A run with the five-second pause before the xy view: the cluster view
+    // must reach the screen before the pause, the xy view after it.
+    menuKeys("v", "p");
+    menuKeys("v", "y");
+    const Box second{wx + 480, wy + 150, wx + ww - 20, wy + 380};
+    ASSERT_GT(second.right - second.left, 150);
+    const auto released = std::chrono::steady_clock::now();
+    pullBox(second);
+    shot = waitForScreen([&](const Screenshot& s) { return countIn(s, second, LIGHT_BLUE) > 5000; }, 3s);
+    const auto seen = std::chrono::steady_clock::now();
+    EXPECT_GT(countIn(shot, second, LIGHT_BLUE), 5000) << "the cluster view did not show before the pause";
+    if (seen - released < 4s)
+        EXPECT_EQ(countIn(shot, second, LIGHT_GREY), 0) << "the xy view came too early";
+    shot = waitForScreen([&](const Screenshot& s) { return countIn(s, second, LIGHT_GREY) > 5000; }, 10s);
+    EXPECT_GT(countIn(shot, second, LIGHT_GREY), 5000) << "the xy view after the pause";
+    EXPECT_EQ(countIn(shot, second, LIGHT_BLUE), 0);
+    // The first box kept its picture.
+    EXPECT_GT(countIn(shot, first, LIGHT_BLUE), 20000);
+
+    // "&Goodbye" -> "&Exit, quit or stop": status 0.
+    menuKeys("g", "e");
+    const Finished f = finish(program_, 5s);
+    EXPECT_TRUE(f.exited) << "still running after Exit";
+    EXPECT_EQ(f.status, 0) << f.err;
+}
+
+} // namespace
