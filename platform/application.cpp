@@ -37,7 +37,7 @@ int runApplication(int argc, char** argv)
     const QString className = QString::fromLatin1(loadString(IDS_CLASS_NAME));
     QApplication::setApplicationName(QStringLiteral("glomeran"));
     QApplication::setDesktopFileName(className);
-    QApplication::setWindowIcon(windowIcon());
+    QApplication::setWindowIcon(mainWindowIcon());
 
     static Viewer viewer;
     int status = 0;

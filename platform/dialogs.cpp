@@ -63,7 +63,9 @@ DialogScale fittingScale()
 void centreOnPointer(QDialog& dialog)
 {
     const QPoint pointer = QCursor::pos();
-    QRect frame(QPoint(0, 0), dialog.size());
+    // The whole window, frame included, where the platform knows the frame.
+    dialog.winId();
+    QRect frame(QPoint(0, 0), dialog.frameGeometry().size().expandedTo(dialog.size()));
     frame.moveCenter(pointer);
     if (const QScreen* screen = QGuiApplication::screenAt(pointer)) {
         const QRect area = screen->availableGeometry();

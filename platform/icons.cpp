@@ -28,7 +28,7 @@ QIcon loadIconResource(uint16_t id)
     return icon;
 }
 
-QIcon windowIcon()
+QIcon mainWindowIcon()
 {
     QIcon icon;
     for (const IconImage& image : loadIcon(IDI_LARGE_ICON))

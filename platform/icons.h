@@ -13,4 +13,4 @@ QImage renderIconImage(const IconImage& image);
 QIcon loadIconResource(uint16_t id);
 // The window's icon: the large icon's images, with the small icon in place
 // of its 16-pixel image, as a title bar shows the small one.
-QIcon windowIcon();
+QIcon mainWindowIcon();

@@ -48,6 +48,7 @@ QImage renderInfoPicture()
     image.fill(Qt::black);
     {
         const ModelSnapshot snapshot;
+        resetCentres(SphereArray, 0, MAX_SPHERES, 3);
         Viewer viewer;
         for (uint16_t id : {IDM_INITIALIZE, IDM_RADIUS_110, IDM_ALL_SHOWS_OFF, IDM_Z_INCREASING, IDM_EFFECT_3D,
                             IDM_BIGGEST_ONLY_ON, IDM_CIRCLEPEN_OFF})

@@ -188,7 +188,7 @@ MainWindow::MainWindow(Viewer& viewer) : viewer_(viewer)
 {
     setObjectName(QString::fromLatin1(loadString(IDS_CLASS_NAME)));
     setWindowTitle(QString::fromLatin1(loadString(IDS_TITLE)));
-    setWindowIcon(windowIcon());
+    setWindowIcon(mainWindowIcon());
     client_ = new ClientArea(viewer_, this);
     setCentralWidget(client_);
 

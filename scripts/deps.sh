@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
+  libxcb1-dev
   xvfb xauth xdotool x11-apps
   clang libclang-rt-14-dev
 )

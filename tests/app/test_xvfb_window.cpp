@@ -65,7 +65,7 @@ int shiftOf(uint32_t mask)
     return s;
 }
 
-// An XWD dump of a true-colour screen at 32 bits per pixel.
+// An XWD dump of a true-colour screen.
 bool parseXwd(const std::string& data, Screenshot& shot)
 {
     if (data.size() < 100)
@@ -80,17 +80,22 @@ bool parseXwd(const std::string& data, Screenshot& shot)
     const uint32_t masks[3] = {card32(data, 56), card32(data, 60), card32(data, 64)};
     const uint32_t colours = card32(data, 76);
     const size_t start = headerSize + static_cast<size_t>(colours) * 12;
-    if (format != 2 || bitsPerPixel != 32 || data.size() < start + static_cast<size_t>(bytesPerLine) * height)
+    // 32 or 24 bits per pixel, whatever the depth: rows may be padded beyond.
+    const uint32_t bytesPerPixel = bitsPerPixel / 8;
+    if (format != 2 || (bytesPerPixel != 3 && bytesPerPixel != 4) ||
+        data.size() < start + static_cast<size_t>(bytesPerLine) * height)
         return false;
     shot.width = static_cast<int>(width);
     shot.height = static_cast<int>(height);
     shot.pixels.resize(static_cast<size_t>(width) * height);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
-            const size_t o = start + static_cast<size_t>(y) * bytesPerLine + x * 4;
-            const auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(data[o + i])); };
-            const uint32_t v = byteOrder == 0 ? (b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24)
-                                              : (b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3));
+            const size_t o = start + static_cast<size_t>(y) * bytesPerLine + x * bytesPerPixel;
+            uint32_t v = 0;
+            for (uint32_t i = 0; i < bytesPerPixel; ++i) {
+                const uint32_t byte = static_cast<unsigned char>(data[o + i]);
+                v |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (bytesPerPixel - 1 - i));
+            }
             uint32_t rgb = 0;
             for (int c = 0; c < 3; ++c)
                 rgb = (rgb << 8) | (((v & masks[c]) >> shiftOf(masks[c])) & 0xffu);
@@ -202,12 +207,13 @@ protected:
                  "mouseup", "1"});
     }
 
-    void menuKeys(const std::string& menu, const std::string& item)
+    // Keys one at a time, with time for each menu to open.
+    void keys(const std::vector<std::string>& sequence)
     {
-        xdotool({"key", "--delay", "80", "alt+" + menu});
-        std::this_thread::sleep_for(150ms);
-        xdotool({"key", item});
-        std::this_thread::sleep_for(150ms);
+        for (const std::string& key : sequence) {
+            xdotool({"key", key});
+            std::this_thread::sleep_for(150ms);
+        }
     }
 
     Spawned xvfb_;
@@ -249,8 +255,11 @@ TEST_F(XvfbWindowTest, InitializeFromTheMenuPullABoxWatchARunAndExit)
     xdotool({"mousemove", std::to_string(wx + ww / 2), std::to_string(wy + wh - 20)});
     xdotool({"windowfocus", "--sync", window});
 
-    // "&Tallyon" -> "&Initialize ...", then a box.
-    menuKeys("t", "i");
+    // "&Tallyon" -> "&Initialize ...", then "&25% radius (screen-sphere)"
+    // so that the view's background shows between the discs. Its menu is
+    // reached from its neighbour: Alt+S belongs to "&Status" as well.
+    keys({"alt+t", "i"});
+    keys({"alt+v", "Right", "2"});
     const Box first{wx + 100, wy + 100, wx + 460, wy + 400};
     pullBox(first);
     Screenshot shot = waitForScreen([&](const Screenshot& s) { return countIn(s, first, LIGHT_BLUE) > 20000; }, 5s);
@@ -268,8 +277,8 @@ TEST_F(XvfbWindowTest, InitializeFromTheMenuPullABoxWatchARunAndExit)
 
     // A run with the five-second pause before the xy view: the cluster view
     // must reach the screen before the pause, the xy view after it.
-    menuKeys("v", "p");
-    menuKeys("v", "y");
+    keys({"alt+v", "p"});
+    keys({"alt+v", "y"});
     const Box second{wx + 480, wy + 150, wx + ww - 20, wy + 380};
     ASSERT_GT(second.right - second.left, 150);
     const auto released = std::chrono::steady_clock::now();
@@ -277,16 +286,18 @@ TEST_F(XvfbWindowTest, InitializeFromTheMenuPullABoxWatchARunAndExit)
     shot = waitForScreen([&](const Screenshot& s) { return countIn(s, second, LIGHT_BLUE) > 5000; }, 3s);
     const auto seen = std::chrono::steady_clock::now();
     EXPECT_GT(countIn(shot, second, LIGHT_BLUE), 5000) << "the cluster view did not show before the pause";
-    if (seen - released < 4s)
+    if (seen - released < 4s) {
         EXPECT_EQ(countIn(shot, second, LIGHT_GREY), 0) << "the xy view came too early";
+    }
     shot = waitForScreen([&](const Screenshot& s) { return countIn(s, second, LIGHT_GREY) > 5000; }, 10s);
     EXPECT_GT(countIn(shot, second, LIGHT_GREY), 5000) << "the xy view after the pause";
     EXPECT_EQ(countIn(shot, second, LIGHT_BLUE), 0);
     // The first box kept its picture.
     EXPECT_GT(countIn(shot, first, LIGHT_BLUE), 20000);
 
-    // "&Goodbye" -> "&Exit, quit or stop": status 0.
-    menuKeys("g", "e");
+    // "&Goodbye" -> "&Exit, quit or stop": status 0. Alt+G would open
+    // "&Geometry", which has the same mnemonic.
+    keys({"alt+w", "Right", "e"});
     const Finished f = finish(program_, 5s);
     EXPECT_TRUE(f.exited) << "still running after Exit";
     EXPECT_EQ(f.status, 0) << f.err;

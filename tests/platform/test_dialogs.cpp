@@ -247,6 +247,7 @@ TEST_F(DialogTest, StatusDrawsItsLinesAtTheTopAnd20And40PixelsBelow)
 TEST_F(DialogTest, InfoPictureIsTheDepthViewAndLeavesTheModelAsItWas)
 {
     // Something thrown and counted that the picture must not disturb.
+    resetCentres(SphereArray, 0, MAX_SPHERES, 3);
     seedGenerator(4);
     throwSpheres(SphereArray, 1, 3000);
     SphereArray[7].clno = 42;

@@ -12,6 +12,7 @@
 
 #include "expected_menu.h"
 #include "model/pause.h"
+#include "model/sphere.h"
 #include "modal_watch.h"
 #include "platform/main_window.h"
 #include "qt_test_app.h"
@@ -29,6 +30,8 @@ protected:
     void SetUp() override
     {
         testApplication();
+        // As the program starts: three-dimensional centres at the origin.
+        resetCentres(SphereArray, 0, MAX_SPHERES, 3);
         window = std::make_unique<MainWindow>(viewer);
         window->resize(720, 560);
         window->show();
@@ -199,6 +202,8 @@ TEST_F(MainWindowTest, StartupTextIsCentredLineByLineFromTheTopAndAResizeClearsI
 TEST_F(MainWindowTest, DraggedBoxGetsTheClusterViewAndNothingOutsideIt)
 {
     window->actionFor(IDM_INITIALIZE)->trigger();
+    // Small discs, so that the view's background shows between them.
+    window->actionFor(IDM_DRAWN_025)->trigger();
     drag(QPoint(100, 50), QPoint(500, 350));
     const QImage& image = client->image();
     const QRect box(100, 50, 400, 300);
@@ -208,14 +213,22 @@ TEST_F(MainWindowTest, DraggedBoxGetsTheClusterViewAndNothingOutsideIt)
             if (!box.contains(x, y) && rgbAt(image, x, y) != WHITE)
                 ++outside;
     EXPECT_EQ(outside, 0);
-    EXPECT_GT(countPixels(image, box, [](QRgb c) { return c == LIGHT_BLUE; }), 20000);
+    EXPECT_GT(countPixels(image, box, [](QRgb c) { return c == LIGHT_BLUE; }), 60000);
+    // Clusters in shades of grey, the biggest black; nothing else.
     EXPECT_GT(countPixels(image, box, [](QRgb c) { return c == BLACK; }), 500);
-    // The view reaches the box's edges: its outline, or discs cut off there.
-    const auto notWhite = [](QRgb c) { return c != WHITE; };
-    EXPECT_GT(countPixels(image, QRect(100, 50, 1, 300), notWhite), 200);
-    EXPECT_GT(countPixels(image, QRect(499, 50, 1, 300), notWhite), 200);
-    EXPECT_GT(countPixels(image, QRect(100, 50, 400, 1), notWhite), 250);
-    EXPECT_GT(countPixels(image, QRect(100, 349, 400, 1), notWhite), 250);
+    EXPECT_EQ(countPixels(image, box,
+                          [](QRgb c) { return c != LIGHT_BLUE && (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c)); }),
+              0);
+    // Thrown spheres all over the box, not a heap in one place.
+    for (const QRect& quarter : {QRect(101, 51, 199, 149), QRect(300, 51, 199, 149), QRect(101, 200, 199, 149),
+                                 QRect(300, 200, 199, 149)})
+        EXPECT_GT(countPixels(image, quarter, [](QRgb c) { return c != LIGHT_BLUE; }), 1500);
+    // The box's edge is the view's outline (a few small discs may cross it).
+    const auto black = [](QRgb c) { return c == BLACK; };
+    EXPECT_GT(countPixels(image, QRect(100, 50, 1, 300), black), 250);
+    EXPECT_GT(countPixels(image, QRect(499, 50, 1, 300), black), 250);
+    EXPECT_GT(countPixels(image, QRect(100, 50, 400, 1), black), 350);
+    EXPECT_GT(countPixels(image, QRect(100, 349, 400, 1), black), 350);
     // The run is over: the box is empty and the view armed for the next one.
     EXPECT_TRUE(isRectEmpty(viewer.selection.box));
     EXPECT_EQ(viewer.settings.clusterViewArmed, 1);
@@ -324,6 +337,7 @@ TEST_F(MainWindowTest, RunShowsItsDrawingBeforeAPauseAndCloseWaitsForTheEnd)
     int32_t fakeNow = 0;
     setClockSource([&fakeNow] { return fakeNow += 250; });
     window->actionFor(IDM_INITIALIZE)->trigger();
+    window->actionFor(IDM_DRAWN_025)->trigger();
     window->actionFor(IDM_PAUSE_BETWEEN_SHOWS)->trigger();
     window->actionFor(IDM_SHOW_XY)->trigger();
     PaintWatcher watcher(client, window.get());
