@@ -75,7 +75,7 @@ private:
 
 // Bitmap 149, drawn by the program's own depth view; the first call draws
 // it, later ones give the same picture.
-const QPixmap& infoPicture();
+QPixmap infoPicture();
 QImage renderInfoPicture();
 
 // The three dialogs, modal; each returns the id that closed it. Info sits at

@@ -51,7 +51,7 @@ QImage renderInfoPicture()
         resetCentres(SphereArray, 0, MAX_SPHERES, 3);
         Viewer viewer;
         for (uint16_t id : {IDM_INITIALIZE, IDM_RADIUS_110, IDM_ALL_SHOWS_OFF, IDM_Z_INCREASING, IDM_EFFECT_3D,
-                            IDM_BIGGEST_ONLY_ON, IDM_CIRCLEPEN_OFF})
+                            IDM_BIGGEST_ONLY_ON, IDM_DRAWN_050})
             applyCommand(viewer, id);
         viewer.selection.box = {margin, margin, INFO_PICTURE_WIDTH - margin, INFO_PICTURE_HEIGHT - margin};
         viewer.selection.clusterViewRequested = 1;
@@ -77,8 +77,9 @@ QImage renderInfoPicture()
     return image;
 }
 
-const QPixmap& infoPicture()
+QPixmap infoPicture()
 {
-    static const QPixmap picture = QPixmap::fromImage(renderInfoPicture());
-    return picture;
+    // Kept as an image: a pixmap must not outlive the application object.
+    static const QImage picture = renderInfoPicture();
+    return QPixmap::fromImage(picture);
 }

@@ -101,6 +101,7 @@ void ClientArea::resizeEvent(QResizeEvent* event)
     image_ = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
     image_.fill(Qt::white);
     update();
+    servePendingRequests(image_.rect());
 }
 
 void ClientArea::mousePressEvent(QMouseEvent* event)

@@ -234,6 +234,23 @@ TEST_F(MainWindowTest, DraggedBoxGetsTheClusterViewAndNothingOutsideIt)
     EXPECT_EQ(viewer.settings.clusterViewArmed, 1);
 }
 
+TEST_F(MainWindowTest, AClickWithoutABoxIsServedByTheNextPaintOfAnyKind)
+{
+    window->actionFor(IDM_INITIALIZE)->trigger();
+    mouse(QEvent::MouseButtonPress, QPoint(200, 200), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(200, 200), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(viewer.selection.clusterViewRequested, 1);
+    EXPECT_EQ(viewer.settings.clusterViewArmed, 0);
+    window->resize(700, 540);
+    for (int i = 0; i < 10 && viewer.selection.clusterViewRequested; ++i)
+        QApplication::processEvents();
+    // The request was served (drawing nothing: the box is empty), so the
+    // next box is armed again.
+    EXPECT_EQ(viewer.selection.clusterViewRequested, 0);
+    EXPECT_EQ(viewer.settings.clusterViewArmed, 1);
+    EXPECT_EQ(countPixels(client->image(), client->image().rect(), [](QRgb c) { return c != WHITE; }), 0);
+}
+
 TEST_F(MainWindowTest, RubberBandInvertsItsOutlineAndTheNextMoveRestoresIt)
 {
     window->actionFor(IDM_INITIALIZE)->trigger();
