@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,8 +27,11 @@ struct Spawned {
     int err = -1;
 };
 
+// extraFd stays open in the program; a terminal given as terminal becomes
+// its controlling terminal and standard input, with the program in its
+// foreground process group.
 inline Spawned spawnProgram(const std::vector<std::string>& args, const EnvironmentChanges& env,
-                            int extraFd = -1)
+                            int extraFd = -1, int terminal = -1)
 {
     int out[2];
     int err[2];
@@ -42,8 +46,14 @@ inline Spawned spawnProgram(const std::vector<std::string>& args, const Environm
             else
                 unsetenv(name.c_str());
         }
-        const int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
+        if (terminal >= 0) {
+            setsid();
+            ioctl(terminal, TIOCSCTTY, 0);
+            dup2(terminal, 0);
+        } else {
+            const int null = open("/dev/null", O_RDONLY);
+            dup2(null, 0);
+        }
         dup2(out[1], 1);
         dup2(err[1], 2);
         close(out[0]);

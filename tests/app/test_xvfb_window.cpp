@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <sys/stat.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <chrono>
@@ -301,6 +303,57 @@ TEST_F(XvfbWindowTest, InitializeFromTheMenuPullABoxWatchARunAndExit)
     const Finished f = finish(program_, 5s);
     EXPECT_TRUE(f.exited) << "still running after Exit";
     EXPECT_EQ(f.status, 0) << f.err;
+}
+
+// The throw loop runs until a key is pressed in the terminal that started
+// the program; then the window answers again and the terminal is as before.
+TEST_F(XvfbWindowTest, ThrowLoopEndsWithAKeyInTheStartingTerminal)
+{
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    program_ = spawnProgram({GLOMERAN_BINARY}, env_, -1, slave);
+    close(slave);
+    const std::string id =
+        tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "glomeran@example.org"}, 15s);
+    const std::string window = id.substr(0, id.find('\n'));
+    ASSERT_FALSE(window.empty());
+    xdotool({"windowfocus", "--sync", window});
+    const std::string geometry = tool({"xdotool", "getwindowgeometry", "--shell", window});
+    const auto field = [&](const std::string& key) {
+        const size_t at = geometry.find(key + "=");
+        return at == std::string::npos ? 0 : std::stoi(geometry.substr(at + key.size() + 1));
+    };
+    const int wx = field("X");
+    const int wy = field("Y");
+
+    keys({"alt+t", "i"});
+    // "Throwloop ON (...)" has no mnemonic: the sixth item of "&Looping".
+    keys({"alt+l", "Down", "Down", "Down", "Down", "Down", "Return"});
+    const Box box{wx + 100, wy + 100, wx + 400, wy + 350};
+    pullBox(box);
+    // Every pass throws new spheres, so the picture keeps changing.
+    Screenshot before = waitForScreen([&](const Screenshot& s) { return countIn(s, box, BLACK) > 500; }, 5s);
+    bool changed = false;
+    for (int i = 0; i < 20 && !changed; ++i) {
+        std::this_thread::sleep_for(100ms);
+        const Screenshot now = screenshot();
+        changed = countIn(now, box, BLACK) > 500 && now.pixels != before.pixels;
+    }
+    EXPECT_TRUE(changed) << "the throw loop does not seem to run";
+
+    ASSERT_EQ(write(master, "q", 1), 1);
+    std::this_thread::sleep_for(500ms);
+    // The run is over: the menu works again.
+    xdotool({"windowfocus", "--sync", window});
+    keys({"alt+w", "Right", "e"});
+    const Finished f = finish(program_, 10s);
+    EXPECT_TRUE(f.exited) << "the key did not end the throw loop";
+    EXPECT_EQ(f.status, 0) << f.err;
+    struct termios settings;
+    ASSERT_EQ(tcgetattr(master, &settings), 0);
+    EXPECT_TRUE((settings.c_lflag & ICANON) && (settings.c_lflag & ECHO)) << "terminal left in single-key mode";
+    close(master);
 }
 
 } // namespace
