@@ -32,9 +32,9 @@ std::string displayProblem(const std::string& program, const EnvironmentLookup& 
     const char* chosen = env("QT_QPA_PLATFORM");
     if (isSet(chosen)) {
         // The first platform of a fallback list, without its options.
-        const std::string spec = chosen;
-        const std::string name = spec.substr(0, spec.find_first_of(":;"));
-        if (spec.find(';') != std::string::npos)
+        const std::string platformList = chosen;
+        const std::string name = platformList.substr(0, platformList.find_first_of(":;"));
+        if (platformList.find(';') != std::string::npos)
             return {}; // Qt tries each in turn and reports itself
         if (name == "xcb")
             return xProblem(program, env, canOpenX);
