@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <tuple>
 
 #include "clusters/cluster_table.h"
 #include "model/params.h"
@@ -328,35 +327,33 @@ uint64_t countFingerprint(int32_t N, bool spanningIsCurrent)
     return f.h;
 }
 
-// The independent count of spheres 1..N. Spheres that still share the
-// centre of program start (never thrown) all overlap one another, or none
-// do for radius 0; counting each such point once keeps the independent
-// count fast, where it would compare every pair of them.
+// The independent count of spheres 1..N. Spheres never thrown still share
+// the centre of program start, the origin: they all overlap one another,
+// or none do for radius 0. Counting them as one point keeps the
+// independent count fast, where it would compare every pair of them.
 ReferencePartition independentPartition(int32_t N)
 {
-    std::vector<int32_t> order(static_cast<size_t>(N));
-    for (int32_t i = 0; i < N; ++i)
-        order[static_cast<size_t>(i)] = i + 1;
-    const auto key = [](int32_t i) {
+    const auto atOrigin = [](int32_t i) {
         const Vec& c = SphereArray[i].c;
-        return std::make_tuple(c.comp[0], c.comp[1], c.comp[2], i);
+        return c.comp[0] == 0.0f && c.comp[1] == 0.0f && c.comp[2] == 0.0f;
     };
-    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return key(a) < key(b); });
-    const auto samePoint = [](int32_t a, int32_t b) {
-        const Vec& p = SphereArray[a].c;
-        const Vec& q = SphereArray[b].c;
-        return p.comp[0] == q.comp[0] && p.comp[1] == q.comp[1] && p.comp[2] == q.comp[2];
-    };
+    // Group 1 is the origin; every other sphere is a group of its own.
     std::vector<int32_t> groupOf(static_cast<size_t>(N) + 1, 0);
-    std::vector<int32_t> firstOfGroup{0};
-    for (size_t j = 0; j < order.size(); ++j) {
-        if (j == 0 || !samePoint(order[j - 1], order[j]))
-            firstOfGroup.push_back(order[j]);
-        groupOf[static_cast<size_t>(order[j])] = static_cast<int32_t>(firstOfGroup.size() - 1);
+    std::vector<int32_t> firstOfGroup{0, 0};
+    for (int32_t i = 1; i <= N; ++i) {
+        if (atOrigin(i)) {
+            if (firstOfGroup[1] == 0)
+                firstOfGroup[1] = i;
+            groupOf[static_cast<size_t>(i)] = 1;
+        } else {
+            firstOfGroup.push_back(i);
+            groupOf[static_cast<size_t>(i)] = static_cast<int32_t>(firstOfGroup.size() - 1);
+        }
     }
-    const int32_t groups = static_cast<int32_t>(firstOfGroup.size() - 1);
-    if (groups == N)
+    const bool originShared = firstOfGroup[1] != 0 && firstOfGroup.size() - 2 < static_cast<size_t>(N) - 1;
+    if (!originShared)
         return referenceCount(SphereArray, N);
+    const int32_t groups = static_cast<int32_t>(firstOfGroup.size() - 1);
 
     ReferencePartition result;
     result.smallest.assign(static_cast<size_t>(N) + 1, 0);
