@@ -182,7 +182,10 @@ std::vector<Action> randomSequence(uint64_t seed)
     const uint32_t length = size == SizeClass::Huge ? 2 + rng.below(8) : 4 + rng.below(36);
     for (uint32_t i = 0; i < length; ++i) {
         const uint32_t pick = rng.below(100);
-        if (pick < 38) {
+        if (pick < 2) {
+            // The throw loop, which the plain mix of commands would seldom reach.
+            actions.push_back(commandAction(IDM_THROWLOOP_ON));
+        } else if (pick < 38) {
             uint16_t id = commands[rng.below(static_cast<uint32_t>(commands.size()))];
             if (isSphereCommand(id))
                 id = sphereCommand(rng, size);
@@ -391,7 +394,7 @@ TEST_P(RandomSequences, KeepCountBoxObjectsAndPixelsSound)
     // The mix must really reach the runs and the throw loop.
     if (count >= DEFAULT_SEQUENCES) {
         EXPECT_GT(totals.runs, totals.sequences);
-        EXPECT_GT(totals.passes, totals.sequences / 20);
+        EXPECT_GT(totals.passes, totals.sequences / 10);
     }
 }
 
