@@ -108,6 +108,7 @@ void ClientArea::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || running_)
         return;
+    dragging_ = true;
     const QPoint p = event->position().toPoint();
     onLeftButtonDown(viewer_, clampCoordinate(p.x(), width()), clampCoordinate(p.y(), height()),
                      keyState(event->buttons(), event->modifiers()));
@@ -117,6 +118,7 @@ void ClientArea::mouseMoveEvent(QMouseEvent* event)
 {
     if (running_)
         return;
+    dragging_ = dragging_ && (event->buttons() & Qt::LeftButton);
     const QPoint p = event->position().toPoint();
     QRect band;
     ImageSurface surface(image_);
@@ -131,6 +133,7 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || running_)
         return;
+    dragging_ = false;
     if (!onLeftButtonUp(viewer_))
         return;
     // The box is erased to the window's white, then painted at once.
@@ -146,10 +149,10 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event)
 void ClientArea::servePendingRequests(const QRect& clip)
 {
     // Requests left by a click without a box wait for the next paint of any kind.
-    if (running_ || !requestPending(viewer_))
+    if (running_ || dragging_ || !requestPending(viewer_))
         return;
     QTimer::singleShot(0, this, [this, clip] {
-        if (!running_ && requestPending(viewer_))
+        if (!running_ && !dragging_ && requestPending(viewer_))
             runPaint(clip & image_.rect());
     });
 }
