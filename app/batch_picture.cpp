@@ -1,5 +1,6 @@
 #include "app/batch_picture.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <QFileInfo>
@@ -34,6 +35,15 @@ std::string checkPictureTarget(const std::string& path)
     // itself must be writable.
     if (access(dir.toLocal8Bit().constData(), W_OK | X_OK) != 0)
         return "--picture: the directory " + quoted(dirText) + " is not writable";
+    // The permission bits do not tell it all (root, read-only and special
+    // file systems): a file is made there and taken away again, so that the
+    // run does not fail only when its picture is written.
+    std::string probe = dirText + "/.glomeran-batch-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0)
+        return "--picture: the directory " + quoted(dirText) + " is not writable";
+    close(fd);
+    unlink(probe.c_str());
     return {};
 }
 

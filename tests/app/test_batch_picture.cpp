@@ -224,6 +224,8 @@ TEST_F(BatchPicture, BadTargetsAreRejectedBeforeCounting)
         {"--picture", dir + "/a.png", "--box", "10001x10"},
         {"--picture", dir + "/a.png", "--views", "show1,shw2"},
         {"--picture", dir + "/a.png", "--draw-radius", "-1"},
+        // Not writable even for root, whatever access() says.
+        {"--picture", "/proc/glomeran-batch-test.png"},
     };
     // A directory without write permission stops only a user who is not root.
     if (geteuid() != 0)
