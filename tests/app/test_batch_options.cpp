@@ -133,6 +133,7 @@ TEST(BatchOptions, BadArguments)
         {{"--box", "-6x600"}, "--box: '-6x600' is not of the form WIDTHxHEIGHT, e.g. 600x600"},
         {{"--box", "0x600"}, "--box: '0x600' is out of range (1 to 10000 each)"},
         {{"--box", "600x10001"}, "--box: '600x10001' is out of range (1 to 10000 each)"},
+        {{"--box", "4294967306x10"}, "--box: '4294967306x10' is out of range (1 to 10000 each)"},
         {{"--views", "show1,show9"}, "--views: unknown view 'show9' (initialshow, show1 ... show7)"},
         {{"--views", "show1,"}, "--views: unknown view '' (initialshow, show1 ... show7)"},
         {{"--views", ""}, "--views: unknown view '' (initialshow, show1 ... show7)"},
