@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Writes the hand-made seed inputs of the fuzz target into corpus/.
 
+The files named found_* beside them are small inputs that fuzz runs found
+and that reach code the hand-made ones do not; this script leaves them.
+
 The byte form is the one of tests/reliability/action_sequence.h: a kind
 byte, then the operands in little-endian order. Commands are written as raw
 ids, so the seeds do not depend on the order of the command table.
