@@ -108,7 +108,6 @@ void ClientArea::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || running_)
         return;
-    dragging_ = true;
     const QPoint p = event->position().toPoint();
     onLeftButtonDown(viewer_, clampCoordinate(p.x(), width()), clampCoordinate(p.y(), height()),
                      keyState(event->buttons(), event->modifiers()));
@@ -118,22 +117,25 @@ void ClientArea::mouseMoveEvent(QMouseEvent* event)
 {
     if (running_)
         return;
-    dragging_ = dragging_ && (event->buttons() & Qt::LeftButton);
     const QPoint p = event->position().toPoint();
     QRect band;
     ImageSurface surface(image_);
     surface.onDamage = [&band](const Rect& r) { band |= toQRect(r); };
     onMouseMove(viewer_, clampCoordinate(p.x(), width()), clampCoordinate(p.y(), height()),
                 keyState(event->buttons(), event->modifiers()), surface);
-    if (!band.isEmpty())
-        update(band);
+    if (!band.isEmpty()) {
+        // Shown at once, like the band of a device context: on the original
+        // platform drawing it caused no paint, so its repaint serves nothing.
+        showingBand_ = true;
+        repaint(band);
+        showingBand_ = false;
+    }
 }
 
 void ClientArea::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || running_)
         return;
-    dragging_ = false;
     if (!onLeftButtonUp(viewer_))
         return;
     // The box is erased to the window's white, then painted at once.
@@ -149,10 +151,10 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event)
 void ClientArea::servePendingRequests(const QRect& clip)
 {
     // Requests left by a click without a box wait for the next paint of any kind.
-    if (running_ || dragging_ || !requestPending(viewer_))
+    if (running_ || showingBand_ || !requestPending(viewer_))
         return;
     QTimer::singleShot(0, this, [this, clip] {
-        if (!running_ && !dragging_ && requestPending(viewer_))
+        if (!running_ && requestPending(viewer_))
             runPaint(clip & image_.rect());
     });
 }

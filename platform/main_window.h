@@ -47,9 +47,9 @@ private:
     Viewer& viewer_;
     QImage image_;
     bool running_ = false;
-    // The left button is down: the band's own repaints must not serve
-    // requests that wait for the next paint, the release does.
-    bool dragging_ = false;
+    // The band is being shown: its repaint is not a paint that serves
+    // requests waiting for the next one.
+    bool showingBand_ = false;
     QRect drawn_;           // drawn by the run, not yet on the screen
     QElapsedTimer sinceFlush_;
 };

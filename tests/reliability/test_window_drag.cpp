@@ -1,6 +1,6 @@
-// The window's repaints while a box is being pulled: requests left by a
-// click without a box wait for the next paint, but the band's own
-// repaints during the drag are not that paint.
+// The window's repaints while a band is pulled: requests left by a click
+// without a box wait for the next paint, but the band's own repaints are
+// not that paint.
 
 #include <gtest/gtest.h>
 
@@ -33,9 +33,10 @@ protected:
         client = window->clientArea();
     }
 
-    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QMouseEvent event(type, QPointF(at), QPointF(client->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QMouseEvent event(type, QPointF(at), QPointF(client->mapToGlobal(at)), button, buttons, modifiers);
         QApplication::sendEvent(client, &event);
     }
 
@@ -53,17 +54,20 @@ protected:
 
 struct PendingCase {
     const char* name;
-    std::vector<uint16_t> before;   // commands before the click
-    std::vector<uint16_t> between;  // commands between the click and the drag
+    std::vector<uint16_t> before;  // commands before the click
+    std::vector<uint16_t> between; // commands between the click and the drag
+    bool shiftOnly;                // the first band pulled with Shift alone, from the click
 };
 
 TEST_F(WindowDragTest, RequestLeftByAClickWaitsForTheReleaseOfTheNextDrag)
 {
     const std::vector<PendingCase> cases = {
         // The press arms the pending ellipse again, so the drag shows a band.
-        {"ellipse", {IDM_DRAW_ELLIPSE}, {}},
+        {"ellipse", {IDM_DRAW_ELLIPSE}, {}, false},
         // A command arms the cluster view again while its request waits.
-        {"cluster view", {IDM_INITIALIZE, IDM_SPHERES_39}, {IDM_DRAWN_050}},
+        {"cluster view", {IDM_INITIALIZE, IDM_SPHERES_39}, {IDM_DRAWN_050}, false},
+        // Shift alone pulls a band too, with no button down at all.
+        {"cluster view, Shift band", {IDM_INITIALIZE, IDM_SPHERES_39}, {IDM_DRAWN_050}, true},
     };
     for (const PendingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,11 +82,18 @@ TEST_F(WindowDragTest, RequestLeftByAClickWaitsForTheReleaseOfTheNextDrag)
         const BoxSelection pending = viewer.selection;
         ASSERT_TRUE(pending.ellipseRequested || pending.clusterViewRequested);
 
-        // First up and left of where the button went down, then down and right.
-        mouse(QEvent::MouseButtonPress, QPoint(120, 100), Qt::LeftButton, Qt::LeftButton);
-        mouse(QEvent::MouseMove, QPoint(110, 90), Qt::NoButton, Qt::LeftButton);
-        settle();
-        EXPECT_EQ(viewer.selection.box, (Rect{110, 90, 120, 100})) << "served in the middle of the drag";
+        if (c.shiftOnly) {
+            mouse(QEvent::MouseMove, QPoint(110, 90), Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
+            settle();
+            EXPECT_EQ(viewer.selection.box, (Rect{50, 50, 110, 90})) << "served by the band's repaint";
+            mouse(QEvent::MouseButtonPress, QPoint(120, 100), Qt::LeftButton, Qt::LeftButton);
+        } else {
+            // First up and left of where the button went down, then down and right.
+            mouse(QEvent::MouseButtonPress, QPoint(120, 100), Qt::LeftButton, Qt::LeftButton);
+            mouse(QEvent::MouseMove, QPoint(110, 90), Qt::NoButton, Qt::LeftButton);
+            settle();
+            EXPECT_EQ(viewer.selection.box, (Rect{110, 90, 120, 100})) << "served in the middle of the drag";
+        }
         EXPECT_EQ(viewer.selection.ellipseRequested, pending.ellipseRequested);
         EXPECT_EQ(viewer.selection.clusterViewRequested, pending.clusterViewRequested);
 
