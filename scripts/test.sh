@@ -32,5 +32,5 @@ if ! build-fuzz/glomeran-fuzz -max_total_time=60 -timeout=60 -print_final_stats=
   echo "fuzz run FAILED (whole log: $fuzz_log)"
   exit 1
 fi
-echo "fuzz run passed: $(grep -o 'number_of_executed_units: [0-9]*' "$fuzz_log" | grep -o '[0-9]*$') executions" \
-  "in 60 seconds, $(grep -o 'new_units_added: [0-9]*' "$fuzz_log" | grep -o '[0-9]*$') new inputs (log: $fuzz_log)"
+echo "fuzz run passed: $(grep -o 'number_of_executed_units: *[0-9]*' "$fuzz_log" | grep -o '[0-9]*$') executions" \
+  "in 60 seconds, $(grep -o 'new_units_added: *[0-9]*' "$fuzz_log" | grep -o '[0-9]*$') new inputs (log: $fuzz_log)"
