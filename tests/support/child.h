@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct ChildResult {
     int exitCode = -1;      // -1 when the child did not exit normally
@@ -12,3 +13,13 @@ struct ChildResult {
 // Runs body in a forked child and collects its standard output and exit
 // status; a body that returns exits with status 0.
 ChildResult runInChild(const std::function<void()>& body);
+
+struct ProgramRun {
+    int exitCode = -1; // -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs the program at path with the given arguments and collects both of
+// its output streams.
+ProgramRun runProgram(const std::string& path, const std::vector<std::string>& args);
