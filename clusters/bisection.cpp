@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "clusters/combine.h"
+#include "clusters/fast_search.h"
 #include "clusters/leaf.h"
 #include "model/report.h"
 
@@ -67,8 +68,13 @@ int32_t findClusters(int32_t L, Sphere* spheres, const IndexList& all, Cluster* 
     biggest = 0;
     if (all.empty())
         return 0;
-    const int32_t d = spheres[all.front()].c.dim;
-    const int32_t next = labelCell(spheres, all, 0.0f, 1.0f, 0.0f, 1.0f, 0, L, d, table, 1);
+    // Inputs the fast search does not take (see fast_search.h) go cell by
+    // cell; both give the same result.
+    int32_t next = 0;
+    if (!fastSearch(L, spheres, all, table, next)) {
+        const int32_t d = spheres[all.front()].c.dim;
+        next = labelCell(spheres, all, 0.0f, 1.0f, 0.0f, 1.0f, 0, L, d, table, 1);
+    }
     const int32_t K = next - 1;
     const int32_t total = clusterStatistics(table, 1, K, biggest);
     const int32_t N = static_cast<int32_t>(all.size());

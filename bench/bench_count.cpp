@@ -1,0 +1,129 @@
+// The count, the spanning detection and the yardsticks they are held to:
+// the grid union-find and the step-by-step count of the tests.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "bench_setup.h"
+#include "clusters/bisection.h"
+#include "clusters/cluster_table.h"
+#include "model/depth.h"
+#include "model/random.h"
+#include "spanning/spanning.h"
+#include "support/plain_count.h"
+#include "support/reference_count.h"
+
+namespace {
+
+void BM_Throw160000(benchmark::State& state)
+{
+    for (auto _ : state) {
+        seedGenerator(4);
+        throwSpheres(SphereArray, 1, MAX_SPHERES);
+        benchmark::ClobberMemory();
+    }
+    state.counters["N"] = MAX_SPHERES;
+}
+
+// One count of spheres 1..N of the seed-4 throw; labels and table are
+// cleared outside the timed part.
+void BM_FindClusters(benchmark::State& state)
+{
+    const Config c = configOf(state);
+    prepareSpheres(c);
+    const IndexList all = allSpheres(c.N);
+    int32_t K = 0;
+    int32_t biggest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        setClusterNumbers(SphereArray, 1, c.N, 0);
+        resetClusters(ClusterTable, c.N);
+        state.ResumeTiming();
+        K = findClusters(c.depth, SphereArray, all, ClusterTable, biggest);
+        benchmark::DoNotOptimize(K);
+    }
+    state.counters["L"] = c.depth;
+    state.counters["K"] = K;
+    state.counters["biggest"] = biggest;
+}
+
+void BM_PlainFindClusters(benchmark::State& state)
+{
+    const Config c = configOf(state);
+    prepareSpheres(c);
+    const IndexList all = allSpheres(c.N);
+    int32_t K = 0;
+    int32_t biggest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        setClusterNumbers(SphereArray, 1, c.N, 0);
+        resetClusters(ClusterTable, c.N);
+        state.ResumeTiming();
+        K = plainFindClusters(c.depth, SphereArray, all, ClusterTable, biggest);
+        benchmark::DoNotOptimize(K);
+    }
+    state.counters["L"] = c.depth;
+    state.counters["K"] = K;
+}
+
+void BM_ReferenceCount(benchmark::State& state)
+{
+    const Config c = configOf(state);
+    prepareSpheres(c);
+    int32_t K = 0;
+    for (auto _ : state) {
+        const ReferencePartition p = referenceCount(SphereArray, c.N);
+        K = p.clusters;
+        benchmark::DoNotOptimize(K);
+    }
+    state.counters["K"] = K;
+}
+
+// The spanning detection of a counting run after one count.
+void BM_Spanning(benchmark::State& state)
+{
+    const Config c = configOf(state);
+    prepareSpheres(c);
+    const IndexList all = allSpheres(c.N);
+    countOnce(c, all);
+    for (auto _ : state) {
+        markSpanningInUnitCube(SphereArray, all, ClusterTable, c.N, c.R);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_PlainSpanning(benchmark::State& state)
+{
+    const Config c = configOf(state);
+    prepareSpheres(c);
+    const IndexList all = allSpheres(c.N);
+    countOnce(c, all);
+    for (auto _ : state) {
+        plainMarkSpanningInUnitCube(SphereArray, all, ClusterTable, c.N, c.R);
+        benchmark::ClobberMemory();
+    }
+}
+
+void countGrid(benchmark::internal::Benchmark* b)
+{
+    for (int64_t n : {2500, 20000, 160000})
+        for (int64_t f : {25, 100, 200})
+            b->Args({n, f});
+}
+
+void plainGrid(benchmark::internal::Benchmark* b)
+{
+    for (int64_t n : {2500, 20000, 160000})
+        for (int64_t f : {25, 100, 200})
+            b->Args({n, f});
+}
+
+} // namespace
+
+BENCHMARK(BM_Throw160000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindClusters)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceCount)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFindClusters)->Apply(plainGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Spanning)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSpanning)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);

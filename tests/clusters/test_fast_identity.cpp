@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "clusters/bisection.h"
+#include "fixtures.h"
+#include "model/params.h"
+#include "spanning/spanning.h"
+#include "support/child.h"
+#include "support/plain_count.h"
+#include "test_fast_identity.h"
+
+namespace {
+
+// Radius factors from far below to far above the critical radius.
+const double FACTORS[] = {0.25, 0.55, 0.9, 1.0, 1.1, 1.5, 2.0, 3.0, 6.0, 12.0};
+
+TEST(FastIdentity, RandomConfigurationsAtEveryDepth)
+{
+    seedGenerator(9001);
+    for (int32_t round = 0; round < 200; ++round) {
+        const int32_t n = 1 + nextRandom() % 400;
+        const double factor = FACTORS[round % 10];
+        const double R = factor * criticalRadius(n, 1.0f, 3);
+        const uint32_t state = generatorState();
+        throwRandom(n, state, R);
+        for (int32_t L = 0; L <= 11; ++L)
+            ASSERT_TRUE(sameAsPlain(n, {L, R, {}})) << "n=" << n << " x" << factor << " L=" << L;
+        seedGenerator(state * 5u + 3u);
+    }
+}
+
+// Centres on a grid of 1/g: many spheres exactly on cut planes and on slab
+// thresholds, coincident centres, and pairs exactly touching (distance
+// 2R, which is no overlap).
+TEST(FastIdentity, CentresOnAGridWithCutsTouchingAndCoincidence)
+{
+    const double radiusInSpacings[] = {0.25, 0.5, 0.75, 1.0, 1.5, 2.0};
+    seedGenerator(31);
+    for (int32_t round = 0; round < 120; ++round) {
+        const int32_t n = 2 + nextRandom() % 300;
+        const int32_t g = 1 << (1 + nextRandom() % 5);
+        const double R = radiusInSpacings[round % 6] / g;
+        clearSpheres(n);
+        for (int32_t s = 1; s <= n; ++s) {
+            for (int32_t k = 0; k < 3; ++k)
+                SphereArray[s].c[k] = static_cast<float>(nextRandom() % (g + 1)) / static_cast<float>(g);
+            SphereArray[s].r = R;
+        }
+        const uint32_t state = generatorState();
+        for (int32_t L = 0; L <= 11; ++L)
+            ASSERT_TRUE(sameAsPlain(n, {L, R, {}})) << "n=" << n << " g=" << g << " R=" << R << " L=" << L;
+        seedGenerator(state);
+    }
+}
+
+// Radii that differ from sphere to sphere, zero among them: the slab width
+// follows the largest radius of each cell.
+TEST(FastIdentity, MixedRadii)
+{
+    seedGenerator(555);
+    for (int32_t round = 0; round < 80; ++round) {
+        const int32_t n = 2 + nextRandom() % 500;
+        const double R = FACTORS[round % 10] * criticalRadius(n, 1.0f, 3);
+        throwRandom(n, generatorState(), R);
+        for (int32_t s = 1; s <= n; ++s) {
+            const int32_t pick = nextRandom() % 8;
+            SphereArray[s].r = pick == 0 ? 0.0 : R * pick / 4.0;
+        }
+        for (int32_t L = 0; L <= 11; ++L)
+            ASSERT_TRUE(sameAsPlain(n, {L, R, {}})) << "n=" << n << " L=" << L;
+    }
+}
+
+// Lists that are not 1..n ascending: list order, not sphere number, decides
+// the numbering inside a leaf and the order of the pair tests of a cut.
+TEST(FastIdentity, ListsInOtherOrders)
+{
+    enum class Order { Reversed, Shuffled, EvenNumbersOnly };
+    seedGenerator(77);
+    for (int32_t round = 0; round < 60; ++round) {
+        const int32_t n = 4 + nextRandom() % 600;
+        const double R = FACTORS[round % 10] * criticalRadius(n, 1.0f, 3);
+        throwRandom(n, generatorState(), R);
+        std::vector<int32_t> order;
+        const Order kind = static_cast<Order>(round % 3);
+        for (int32_t s = 1; s <= n; ++s)
+            if (kind != Order::EvenNumbersOnly || s % 2 == 0)
+                order.push_back(s);
+        if (kind == Order::Reversed)
+            std::reverse(order.begin(), order.end());
+        if (kind == Order::Shuffled)
+            for (size_t i = order.size() - 1; i > 0; --i)
+                std::swap(order[i], order[nextRandom() % (i + 1)]);
+        for (int32_t L = 0; L <= 11; ++L)
+            ASSERT_TRUE(sameAsPlain(n, {L, R, order})) << "n=" << n << " kind=" << round % 3 << " L=" << L;
+    }
+}
+
+// Centres of one and two components; a component beyond the dimension holds
+// a stale value, which the count clears as it copies the records.
+TEST(FastIdentity, LowerDimensions)
+{
+    seedGenerator(4242);
+    for (int32_t round = 0; round < 60; ++round) {
+        const int32_t d = 1 + round % 2;
+        const int32_t n = 2 + nextRandom() % 300;
+        clearSpheres(n);
+        const double R = (d == 1 ? 0.6 : 0.9) * FACTORS[round % 10] / n * (d == 1 ? 1.0 : std::sqrt(n));
+        for (int32_t s = 1; s <= n; ++s) {
+            SphereArray[s].c.dim = d;
+            for (int32_t k = 0; k < 3; ++k)
+                SphereArray[s].c.comp[k] = static_cast<float>(nextRandom()) / 32768.0f;
+            SphereArray[s].r = R;
+        }
+        for (int32_t L = 0; L <= 11; ++L) {
+            ASSERT_TRUE(sameAsPlain(n, {L, -1.0, {}})) << "d=" << d << " n=" << n << " L=" << L;
+            for (int32_t s = 1; s <= n; ++s)
+                SphereArray[s].c.comp[2] = 0.5f;
+        }
+    }
+}
+
+// Dense heaps: all spheres around one point, or all at one point, some of
+// them on the first cut plane.
+TEST(FastIdentity, DenseHeaps)
+{
+    struct Heap {
+        int32_t n;
+        float spread;
+        double r;
+    };
+    const Heap heaps[] = {{1000, 0.0f, 0.01}, {1000, 0.01f, 0.01}, {800, 0.05f, 0.04}, {500, 0.2f, 0.3}};
+    for (const Heap& h : heaps) {
+        seedGenerator(12);
+        clearSpheres(h.n);
+        for (int32_t s = 1; s <= h.n; ++s) {
+            for (int32_t k = 0; k < 3; ++k)
+                SphereArray[s].c[k] = 0.5f + h.spread * (static_cast<float>(nextRandom() % 2001) / 1000.0f - 1.0f);
+            SphereArray[s].r = h.r;
+        }
+        for (int32_t L : {0, 1, 3, 6, 9})
+            ASSERT_TRUE(sameAsPlain(h.n, {L, h.r, {}})) << "n=" << h.n << " spread=" << h.spread << " L=" << L;
+    }
+}
+
+// Depths far beyond the resolution of the floats, where cuts stop halving.
+TEST(FastIdentity, HugeDepths)
+{
+    const int32_t n = 60;
+    clearSpheres(n);
+    for (int32_t s = 1; s <= n; ++s)
+        place(s, 0.001f * (s % 4), 0.5f + 1e-7f * (s % 3), 0.25f + 0.001f * (s % 5), 0.0004 * (1 + s % 2));
+    for (int32_t L : {24, 63, 90, 200, 450, std::numeric_limits<int32_t>::max()})
+        ASSERT_TRUE(sameAsPlain(n, {L, 0.0004, {}})) << "L=" << L;
+}
+
+// Overlapping pairs across the cut at 0.5 that the slabs leave out: the
+// float difference of the centres rounds below the sum of the radii, while
+// one centre lies a float step beyond the slab threshold. The cell-by-cell
+// search keeps them apart, and so must every route to its result.
+TEST(FastIdentity, OverlapsThatTheSlabsLeaveOut)
+{
+    struct Case {
+        float lowerX, upperX;
+        double r;
+    };
+    const Case cases[] = {
+        {0.249999389f, 0.5f, 0.12500030000000001},       // lower sphere below x - W
+        {0.49999997f, 1.00000036f, 0.25000020000000001}, // upper sphere at x + W
+    };
+    for (const Case& c : cases) {
+        clearSpheres(3);
+        place(1, c.lowerX, 0.5f, 0.5f, c.r);
+        place(2, c.upperX, 0.5f, 0.5f, c.r);
+        place(3, 0.9f, 0.1f, 0.1f, c.r);
+        Sphere probe(3);
+        ASSERT_TRUE(spheresOverlap(SphereArray[1], SphereArray[2], probe));
+        for (int32_t L = 0; L <= 3; ++L)
+            ASSERT_TRUE(sameAsPlain(3, {L, c.r, {}})) << c.lowerX << " L=" << L;
+        // Depth 1 has the single cut at 0.5 in direction 1.
+        ASSERT_TRUE(sameAsPlain(3, {1, c.r, {}}));
+        EXPECT_NE(SphereArray[1].clno, SphereArray[2].clno) << c.lowerX;
+    }
+}
+
+// What a count writes to standard output and leaves behind, as text, so
+// that runs that end the process compare as well as runs that return.
+std::string countInChild(bool plain, int32_t n, int32_t L, const std::vector<int32_t>& order,
+                         void (*prepare)(int32_t))
+{
+    const ChildResult r = runInChild([&] {
+        prepare(n);
+        const IndexList all(order.begin(), order.end());
+        int32_t biggest = 0;
+        const int32_t K = plain ? plainFindClusters(L, SphereArray, all, ClusterTable, biggest)
+                                : findClusters(L, SphereArray, all, ClusterTable, biggest);
+        std::ostringstream out;
+        out << "K=" << K << " biggest=" << biggest << '\n';
+        for (int32_t s = 0; s <= n; ++s)
+            out << SphereArray[s].clno << ' ' << SphereArray[s].c << '\n';
+        for (int32_t i = 0; i <= n + 8; ++i) {
+            out << i << ':' << ClusterTable[i].dirbits << ':';
+            for (int32_t m : ClusterTable[i].members)
+                out << ' ' << m;
+            out << '\n';
+        }
+        std::cout << out.str();
+    });
+    std::ostringstream out;
+    out << "exit " << r.exitCode << " signal " << r.signal << '\n' << r.out;
+    return out.str();
+}
+
+// The first line in which two outputs differ, both ways.
+std::string firstDifference(const std::string& a, const std::string& b)
+{
+    std::istringstream ia(a), ib(b);
+    std::string la, lb;
+    for (int32_t line = 1;; ++line) {
+        const bool moreA = static_cast<bool>(std::getline(ia, la));
+        const bool moreB = static_cast<bool>(std::getline(ib, lb));
+        if (!moreA && !moreB)
+            return "no difference";
+        if (la != lb || moreA != moreB)
+            return "line " + std::to_string(line) + ": \"" + (moreA ? la : "<end>") + "\" vs plain \"" +
+                   (moreB ? lb : "<end>") + "\"";
+    }
+}
+
+// Spheres thrown a little above the critical radius: clusters that the
+// cuts split, so that joins and the closing of gaps happen.
+void someSpheres(int32_t n)
+{
+    clearSpheres(n + 8);
+    seedGenerator(99);
+    throwSpheres(SphereArray, 1, n);
+    setRadii(SphereArray, 1, n, 1.3 * criticalRadius(n, 1.0f, 3));
+}
+
+constexpr int32_t CHILD_SPHERES = 300;
+
+std::vector<int32_t> upTo(int32_t n)
+{
+    std::vector<int32_t> v;
+    for (int32_t s = 1; s <= n; ++s)
+        v.push_back(s);
+    return v;
+}
+
+// 1..n with sphere 3 a second time in the middle (and n left out, so that
+// the list keeps its length).
+std::vector<int32_t> withRepeat()
+{
+    std::vector<int32_t> v = upTo(CHILD_SPHERES - 1);
+    v.insert(v.begin() + CHILD_SPHERES / 2, 3);
+    return v;
+}
+
+// Inputs outside the search's preconditions (or values no throw makes): the
+// production count must do whatever the reference does, messages and exit
+// status included.
+TEST(FastIdentity, InputsOutsideThePreconditionsBehaveAsBefore)
+{
+    struct Case {
+        const char* name;
+        void (*prepare)(int32_t);
+        std::vector<int32_t> order; // empty: 1..n
+    };
+    const Case cases[] = {
+        {"stale label", [](int32_t n) { someSpheres(n); SphereArray[2].clno = 7; }, {}},
+        {"stale label inside the range", [](int32_t n) { someSpheres(n); SphereArray[3].clno = 1; }, {}},
+        {"stale members", [](int32_t n) { someSpheres(n); ClusterTable[1].members.push_back(3); }, {}},
+        {"stale direction bits", [](int32_t n) {
+             someSpheres(n);
+             ClusterTable[20].dirbits = 5;
+             ClusterTable[n].dirbits = 2;
+         }, {}},
+        {"sphere listed twice", someSpheres, withRepeat()},
+        {"sphere of radius 0 listed twice", [](int32_t n) { someSpheres(n); SphereArray[3].r = 0.0; },
+         withRepeat()},
+        {"mixed dimensions", [](int32_t n) { someSpheres(n); SphereArray[4].c.dim = 2; }, {}},
+        {"first sphere of another dimension", [](int32_t n) { someSpheres(n); SphereArray[1].c.dim = 2; }, {}},
+        {"no components", [](int32_t n) {
+             someSpheres(n);
+             for (int32_t s = 1; s <= n; ++s)
+                 SphereArray[s].c.dim = 0;
+         }, {}},
+        {"not a number", [](int32_t n) { someSpheres(n); SphereArray[5].c[1] = std::nanf(""); }, {}},
+        {"infinite centre", [](int32_t n) { someSpheres(n); SphereArray[6].c[2] = INFINITY; }, {}},
+        {"negative radius", [](int32_t n) {
+             // Far below the critical radius, so that the reach of the
+             // negative radius joins clusters that are apart otherwise.
+             someSpheres(n);
+             setRadii(SphereArray, 1, n, 0.5 * criticalRadius(n, 1.0f, 3));
+             SphereArray[7].r = -0.5;
+         }, {}},
+        {"infinite radius", [](int32_t n) { someSpheres(n); SphereArray[7].r = INFINITY; }, {}},
+        {"radius not a number", [](int32_t n) { someSpheres(n); SphereArray[7].r = std::nan(""); }, {}},
+        {"centres outside the cube", [](int32_t n) {
+             someSpheres(n);
+             SphereArray[3].c[0] = -4.0f;
+             SphereArray[8].c[2] = 7.5f;
+         }, {}},
+    };
+    for (const Case& c : cases) {
+        const int32_t n = CHILD_SPHERES;
+        const std::vector<int32_t> order = c.order.empty() ? upTo(n) : c.order;
+        for (int32_t L : {0, 1, 3, 5}) {
+            const std::string fast = countInChild(false, n, L, order, c.prepare);
+            const std::string plain = countInChild(true, n, L, order, c.prepare);
+            ASSERT_TRUE(fast == plain) << c.name << " L=" << L << ": " << firstDifference(fast, plain);
+        }
+    }
+}
+
+} // namespace
