@@ -6,10 +6,13 @@
 
 // Why the outcome is that of the cell-by-cell search:
 //
-// - Positions. The bisection is replayed on an array: position p is the
-//   p-th sphere when the leaves are read in the order the recursion visits
-//   them (lower half first). Inside a cell, list order is the order of the
-//   sphere list itself, its rank.
+// - Positions. Every sphere's path through the cuts is a code of bits
+//   (0 lower, 1 upper, first cut first), computed with the same float
+//   arithmetic as the recursion. Sorted by code, stably, the spheres stand
+//   in the order in which the recursion visits its leaves, each leaf in
+//   list order; position p is the p-th sphere of that order. Two spheres
+//   share a leaf when their codes are equal, and the first bit in which
+//   their codes differ is the cut that separates them.
 // - Numbers. Every cell numbers its clusters in the order of their first
 //   sphere by position: a leaf does so by construction, and a join keeps
 //   the lower half ahead of the upper half, gives a group the number of its
@@ -17,16 +20,17 @@
 //   named here by its first position and numbered only at the end.
 // - Leaves. Only connectivity matters inside a leaf (its member lists are
 //   in list order), so a leaf is labelled by union-find over its pairs.
-// - Joins. A cut tests each lower-slab sphere, in rank order, against each
-//   upper-slab sphere, in rank order; the pairs that cross a cut are sorted
+// - Joins. A cut tests each lower-slab sphere, in list order, against each
+//   upper-slab sphere, in list order; the pairs that cross a cut are sorted
 //   that way, and the neighbour lists, the walk and the join are replayed on
 //   them, so that member lists are concatenated exactly as before.
 
 namespace {
 
 constexpr int32_t NONE = -1;
-constexpr int32_t RANK_BITS = 18; // more than MAX_SPHERES + 1 ranks
+constexpr int32_t RANK_BITS = 18; // more than MAX_SPHERES ranks
 constexpr uint64_t RANK_MASK = (uint64_t(1) << RANK_BITS) - 1;
+constexpr int32_t CODE_BITS = 64;
 
 // Configurations far denser than any the program throws (thousands of
 // spheres around one point) would need this many pair tests or crossing
@@ -37,7 +41,7 @@ constexpr size_t MAX_CROSSING = size_t(1) << 22;
 // A cut whose halves both hold spheres.
 struct Cut {
     int32_t parent = NONE; // the enclosing cut
-    int32_t depth = 0;
+    int32_t bit = 0;       // its place in the codes, 0 = first cut
     int32_t mid = 0;       // first position of the upper half
     int32_t axis = 0;      // component index
     float low = 0.0f;      // lower-half spheres at or above it are in the slab
@@ -48,25 +52,27 @@ struct Cut {
 struct Search {
     int32_t n = 0;
     int32_t d = 0;
-    // By rank.
+    int32_t L = 0;
+    bool sameRadius = true;
+    double biggestRadius = 0.0;
+    // By rank (place in the sphere list).
     std::vector<int32_t> sphereOf;
-    std::vector<float> centre; // 3 per rank
+    std::vector<float> comp[3];
     std::vector<double> radius;
+    std::vector<uint64_t> code;
+    std::vector<uint8_t> pathLength;
+    std::vector<int32_t> positionOf;
+    std::vector<int32_t> leafOf;
     // By position.
     std::vector<int32_t> rankAt;
-    std::vector<int32_t> leafOf;
-    std::vector<int32_t> positionOf; // by rank
-    std::vector<int32_t> leafCut;    // by leaf: the innermost enclosing cut
+    // By leaf, in position order: the innermost cut that encloses it.
+    std::vector<int32_t> leafCut;
     std::vector<Cut> cuts;
     int32_t joins = 0;
-    std::vector<int32_t> scratch;
-    double biggestRadius = 0.0;
+    int32_t cutsIn[4] = {0, 0, 0, 0}; // by direction: levels / k of the levels left
+    std::vector<uint8_t> seen;
+    std::vector<int32_t> scratch, count;
 };
-
-float component(const Search& s, int32_t rank, int32_t axis)
-{
-    return s.centre[3 * static_cast<size_t>(rank) + axis];
-}
 
 bool gather(Search& s, const Sphere* spheres, const IndexList& all, const Cluster* table)
 {
@@ -74,6 +80,11 @@ bool gather(Search& s, const Sphere* spheres, const IndexList& all, const Cluste
         return false;
     s.n = static_cast<int32_t>(all.size());
     s.d = spheres[all.front()].c.dim;
+    s.sameRadius = true;
+    s.biggestRadius = 0.0;
+    s.leafCut.clear();
+    s.cuts.clear();
+    s.joins = 0;
     if (s.d < 1 || s.d > 3)
         return false;
     for (int32_t i = 1; i <= s.n; ++i)
@@ -81,9 +92,12 @@ bool gather(Search& s, const Sphere* spheres, const IndexList& all, const Cluste
             return false;
 
     s.sphereOf.resize(s.n);
-    s.centre.assign(3 * static_cast<size_t>(s.n), 0.0f);
+    for (auto& c : s.comp)
+        c.assign(s.n, 0.0f);
     s.radius.resize(s.n);
-    std::vector<uint8_t> seen(static_cast<size_t>(MAX_SPHERES) + 1, 0);
+    std::vector<uint8_t>& seen = s.seen;
+    seen.assign(static_cast<size_t>(MAX_SPHERES) + 1, 0);
+    const double firstRadius = spheres[all.front()].r;
     int32_t rank = 0;
     for (int32_t id : all) {
         if (id < 0 || id > MAX_SPHERES || seen[id])
@@ -95,296 +109,407 @@ bool gather(Search& s, const Sphere* spheres, const IndexList& all, const Cluste
         for (int32_t k = 0; k < s.d; ++k) {
             if (!std::isfinite(sphere.c.comp[k]))
                 return false;
-            s.centre[3 * static_cast<size_t>(rank) + k] = sphere.c.comp[k];
+            s.comp[k][rank] = sphere.c.comp[k];
         }
         s.sphereOf[rank] = id;
         s.radius[rank] = sphere.r;
         s.biggestRadius = std::max(s.biggestRadius, sphere.r);
+        if (sphere.r != firstRadius)
+            s.sameRadius = false;
         ++rank;
     }
     return true;
 }
 
-// The cell recursion of labelCell, on positions b..e-1, including its two
-// shortcuts: a cell of at most one sphere is a leaf, and a cut that cannot
-// halve the extent ends the cuts in its direction.
-void splitCell(Search& s, int32_t b, int32_t e, float lo, float hi, int32_t level, int32_t levels, int32_t k,
-               int32_t enclosing, int32_t depth)
+// The path of one sphere through the cuts of labelCell: direction d first,
+// direction k taking levels / k of the levels left, each cut at the float
+// middle of the extent, and a cut that cannot halve the extent ending the
+// cuts of its direction. Returns the number of cuts on the path. With want
+// >= 0 it stops at that cut instead and gives its value and axis.
+int32_t followPath(const Search& s, int32_t rank, uint64_t& code, int32_t want, float* cutValue, int32_t* axis)
 {
-    if (b == e)
-        return;
-    const bool small = e - b <= 1;
-    const int32_t cutsHere = k >= 1 ? levels / k : 0;
-    if (level < cutsHere && !small) {
-        const float x = (lo + hi) / 2.0f;
-        const int32_t axis = k - 1;
-        int32_t lower = b;
-        int32_t upper = 0;
-        double rmax = 0.0;
-        for (int32_t p = b; p < e; ++p) {
-            const int32_t r = s.rankAt[p];
-            if (rmax < s.radius[r])
-                rmax = s.radius[r];
-            if (component(s, r, axis) < x)
-                s.rankAt[lower++] = r;
+    code = 0;
+    int32_t length = 0;
+    for (int32_t k = s.d; k >= 1; --k) {
+        const int32_t cutsHere = s.cutsIn[k];
+        int32_t level = 0;
+        float lo = 0.0f;
+        float hi = 1.0f;
+        const float v = s.comp[k - 1][rank];
+        // Up to 24 cuts every middle is an exact dyadic fraction strictly
+        // inside its extent, so the path is the binary expansion of v.
+        if (want < 0 && cutsHere > 0 && cutsHere <= 24) {
+            const int32_t top = (1 << cutsHere) - 1;
+            const float scaled = v * static_cast<float>(1 << cutsHere); // exact
+            const int32_t cell = scaled >= static_cast<float>(top) ? top
+                                 : scaled > 0.0f                   ? static_cast<int32_t>(scaled)
+                                                                   : 0;
+            code |= static_cast<uint64_t>(cell) << (CODE_BITS - length - cutsHere);
+            length += cutsHere;
+            continue;
+        }
+        while (level < cutsHere) {
+            const float x = (lo + hi) / 2.0f;
+            if (length == want) {
+                *cutValue = x;
+                *axis = k - 1;
+                return length;
+            }
+            const bool upper = !(v < x);
+            if (upper)
+                code |= uint64_t(1) << (CODE_BITS - 1 - length);
+            ++length;
+            const bool stuck = x == lo || x == hi;
+            if (upper)
+                lo = x;
             else
-                s.scratch[upper++] = r;
+                hi = x;
+            level = stuck ? cutsHere : level + 1;
         }
-        std::copy(s.scratch.begin(), s.scratch.begin() + upper, s.rankAt.begin() + lower);
-        const int32_t mid = lower;
-        const int32_t next = (x == lo || x == hi) ? cutsHere : level + 1;
-        int32_t cut = NONE;
-        if (mid > b && mid < e) {
-            cut = static_cast<int32_t>(s.cuts.size());
-            Cut c;
-            c.parent = enclosing;
-            c.depth = depth;
-            c.mid = mid;
-            c.axis = axis;
-            const double width = 2.0 * rmax;
-            c.low = static_cast<float>(x - width);
-            c.high = static_cast<float>(x + width);
-            s.cuts.push_back(c);
-        }
-        const int32_t inner = cut != NONE ? cut : enclosing;
-        const int32_t innerDepth = cut != NONE ? depth + 1 : depth;
-        splitCell(s, b, mid, lo, x, next, levels, k, inner, innerDepth);
-        splitCell(s, mid, e, x, hi, next, levels, k, inner, innerDepth);
-        if (cut != NONE)
-            s.cuts[cut].order = s.joins++;
-        return;
     }
-    if (k <= 1 || small) {
-        const int32_t leaf = static_cast<int32_t>(s.leafCut.size());
-        s.leafCut.push_back(enclosing);
-        for (int32_t p = b; p < e; ++p)
-            s.leafOf[p] = leaf;
-        return;
-    }
-    splitCell(s, b, e, 0.0f, 1.0f, 0, levels - level, k - 1, enclosing, depth);
+    return length;
 }
 
-void bisect(Search& s, int32_t L)
+// Stable sort of the ranks by their codes: least significant digit first,
+// only over the bits that any path uses.
+void sortByCode(Search& s, int32_t longest)
 {
+    constexpr int32_t BITS = 11;
+    constexpr int32_t BUCKETS = 1 << BITS;
     s.rankAt.resize(s.n);
     for (int32_t r = 0; r < s.n; ++r)
         s.rankAt[r] = r;
-    s.scratch.resize(s.n);
-    s.leafOf.assign(s.n, 0);
-    splitCell(s, 0, s.n, 0.0f, 1.0f, 0, L, s.d, NONE, 0);
+    std::vector<int32_t>& other = s.scratch;
+    std::vector<int32_t>& count = s.count;
+    other.resize(s.n);
+    count.resize(BUCKETS);
+    for (int32_t low = CODE_BITS - longest; low < CODE_BITS; low += BITS) {
+        std::fill(count.begin(), count.end(), 0);
+        for (int32_t r : s.rankAt)
+            ++count[(s.code[r] >> low) & (BUCKETS - 1)];
+        int32_t sum = 0;
+        for (int32_t& c : count) {
+            const int32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (int32_t r : s.rankAt)
+            other[count[(s.code[r] >> low) & (BUCKETS - 1)]++] = r;
+        s.rankAt.swap(other);
+    }
     s.positionOf.resize(s.n);
     for (int32_t p = 0; p < s.n; ++p)
         s.positionOf[s.rankAt[p]] = p;
 }
 
-// The innermost cut that separates two leaves.
-int32_t separatingCut(const Search& s, int32_t leafA, int32_t leafB)
+bool upperAt(uint64_t code, int32_t bit)
 {
-    int32_t u = s.leafCut[leafA];
-    int32_t v = s.leafCut[leafB];
-    while (s.cuts[u].depth > s.cuts[v].depth)
-        u = s.cuts[u].parent;
-    while (s.cuts[v].depth > s.cuts[u].depth)
-        v = s.cuts[v].parent;
-    while (u != v) {
-        u = s.cuts[u].parent;
-        v = s.cuts[v].parent;
-    }
-    return u;
+    return (code >> (CODE_BITS - 1 - bit)) & 1;
 }
 
-// Union-find over positions; a set is named by its smallest position.
-int32_t findSet(std::vector<int32_t>& parent, int32_t x)
+// The cells of positions b..e-1, whose codes agree in their first bit bits:
+// the cuts with spheres on both sides, their slabs and the order of their
+// joins (after both halves, lower first). Returns the largest radius.
+double findCuts(Search& s, int32_t b, int32_t e, int32_t bit, int32_t enclosing)
 {
-    while (parent[x] != x) {
-        parent[x] = parent[parent[x]];
-        x = parent[x];
+    const int32_t first = s.rankAt[b];
+    if (e - b == 1 || bit >= s.pathLength[first]) {
+        const int32_t leaf = static_cast<int32_t>(s.leafCut.size());
+        s.leafCut.push_back(enclosing);
+        double rmax = 0.0;
+        for (int32_t p = b; p < e; ++p) {
+            s.leafOf[s.rankAt[p]] = leaf;
+            rmax = std::max(rmax, s.radius[s.rankAt[p]]);
+        }
+        return rmax;
     }
-    return x;
+    const int32_t mid = static_cast<int32_t>(
+        std::partition_point(s.rankAt.begin() + b, s.rankAt.begin() + e,
+                             [&](int32_t r) { return !upperAt(s.code[r], bit); }) -
+        s.rankAt.begin());
+    if (mid == b || mid == e)
+        return findCuts(s, b, e, bit + 1, enclosing);
+    const int32_t cut = static_cast<int32_t>(s.cuts.size());
+    s.cuts.push_back({});
+    s.cuts[cut].parent = enclosing;
+    s.cuts[cut].bit = bit;
+    s.cuts[cut].mid = mid;
+    const double rmax = std::max(findCuts(s, b, mid, bit + 1, cut), findCuts(s, mid, e, bit + 1, cut));
+    uint64_t unused = 0;
+    float x = 0.0f;
+    int32_t axis = 0;
+    followPath(s, first, unused, bit, &x, &axis);
+    Cut& c = s.cuts[cut];
+    c.axis = axis;
+    const double width = 2.0 * rmax;
+    c.low = static_cast<float>(x - width);
+    c.high = static_cast<float>(x + width);
+    c.order = s.joins++;
+    return rmax;
 }
 
-void uniteSets(std::vector<int32_t>& parent, int32_t a, int32_t b)
+bool bisect(Search& s)
 {
-    a = findSet(parent, a);
-    b = findSet(parent, b);
-    if (a < b)
+    int32_t levels = s.L;
+    for (int32_t k = s.d; k >= 1; --k) {
+        s.cutsIn[k] = levels / k;
+        levels -= std::max(0, s.cutsIn[k]);
+    }
+    s.code.resize(s.n);
+    s.pathLength.resize(s.n);
+    int32_t longest = 0;
+    for (int32_t r = 0; r < s.n; ++r) {
+        const int32_t length = followPath(s, r, s.code[r], NONE, nullptr, nullptr);
+        s.pathLength[r] = static_cast<uint8_t>(length);
+        longest = std::max(longest, length);
+    }
+    sortByCode(s, longest);
+    s.leafOf.resize(s.n);
+    findCuts(s, 0, s.n, 0, NONE);
+    return true;
+}
+
+// Union-find over the grid's indices, by size with path halving.
+struct Sets {
+    std::vector<int32_t> parent;
+    std::vector<int32_t> size;
+
+    void reset(int32_t n)
+    {
+        parent.resize(n);
+        size.assign(n, 1);
+        for (int32_t i = 0; i < n; ++i)
+            parent[i] = i;
+    }
+
+    int32_t find(int32_t x)
+    {
+        while (parent[x] != x) {
+            parent[x] = parent[parent[x]];
+            x = parent[x];
+        }
+        return x;
+    }
+
+    void unite(int32_t a, int32_t b)
+    {
+        a = find(a);
+        b = find(b);
+        if (a == b)
+            return;
+        if (size[a] < size[b])
+            std::swap(a, b);
         parent[b] = a;
-    else if (b < a)
-        parent[a] = b;
-}
+        size[a] += size[b];
+    }
+};
 
-// The uniform grid of the pair search: cells at least one largest diameter
-// wide (with a margin for the rounding of the float differences), so that
-// overlapping spheres lie in the same or in neighbouring cells, and about
-// as many cells as spheres.
+struct Point {
+    float x, y, z;
+    int32_t leaf;
+};
+
+// A uniform grid of cells at least one largest diameter wide (with a margin
+// for the rounding of the float differences), so that overlapping spheres
+// lie in the same or in neighbouring cells; about as many cells as spheres
+// (a few more when they are sparse). Cells are stored row by row along x, so
+// that three neighbouring cells of a row are one stretch of the arrays.
 struct Grid {
-    int32_t cells[3] = {1, 1, 1};
-    double origin[3] = {0.0, 0.0, 0.0};
-    double scale[3] = {0.0, 0.0, 0.0};
-    std::vector<int32_t> start; // per cell, into the arrays below
-    std::vector<float> x, y, z;
-    std::vector<double> r;
-    std::vector<int32_t> position;
-    std::vector<int32_t> leaf;
+    int32_t count[3] = {1, 1, 1};
+    std::vector<int32_t> start; // per cell, and one more
+    std::vector<Point> point;
+    std::vector<int32_t> rank;
+    std::vector<double> radius; // only when the radii differ
+    std::vector<int32_t> cell;
 };
 
 void buildGrid(const Search& s, Grid& g)
 {
-    double lo[3] = {0.0, 0.0, 0.0};
-    double hi[3] = {0.0, 0.0, 0.0};
-    for (int32_t k = 0; k < s.d; ++k)
-        lo[k] = hi[k] = component(s, 0, k);
-    for (int32_t r = 1; r < s.n; ++r)
-        for (int32_t k = 0; k < s.d; ++k) {
-            const double v = component(s, r, k);
-            lo[k] = std::min(lo[k], v);
-            hi[k] = std::max(hi[k], v);
-        }
-    const double minEdge = 2.0 * s.biggestRadius * (1.0 + 1e-5) + 1e-30;
-    const double perAxis = std::max(1.0, std::floor(std::pow(static_cast<double>(s.n), 1.0 / s.d)));
+    const int32_t n = s.n;
+    const double reach = 2.0 * s.biggestRadius * (1.0 + 1e-5) + 1e-30;
+    double lo[3] = {0.0, 0.0, 0.0}, scale[3] = {0.0, 0.0, 0.0};
+    const double perAxis = std::max(1.0, std::floor(std::pow(4.0 * n, 1.0 / s.d)));
     for (int32_t k = 0; k < s.d; ++k) {
-        const double extent = hi[k] - lo[k];
-        const double count = std::clamp(std::floor(extent / minEdge), 1.0, perAxis);
-        g.cells[k] = static_cast<int32_t>(count);
-        g.origin[k] = lo[k];
-        g.scale[k] = extent > 0.0 ? count / extent : 0.0;
-    }
-    const int32_t cellCount = g.cells[0] * g.cells[1] * g.cells[2];
-
-    std::vector<int32_t> cellOf(s.n);
-    g.start.assign(static_cast<size_t>(cellCount) + 1, 0);
-    for (int32_t p = 0; p < s.n; ++p) {
-        const int32_t rank = s.rankAt[p];
-        int32_t c = 0;
-        for (int32_t k = 2; k >= 0; --k) {
-            int32_t i = 0;
-            if (k < s.d) {
-                const double t = (component(s, rank, k) - g.origin[k]) * g.scale[k];
-                i = std::clamp(static_cast<int32_t>(t), 0, g.cells[k] - 1);
-            }
-            c = c * g.cells[k] + i;
+        float a = s.comp[k][0], b = a;
+        for (float v : s.comp[k]) {
+            a = std::min(a, v);
+            b = std::max(b, v);
         }
-        cellOf[p] = c;
-        ++g.start[c + 1];
+        const double extent = static_cast<double>(b) - a;
+        const double c = std::clamp(std::floor(extent / reach), 1.0, perAxis);
+        g.count[k] = static_cast<int32_t>(c);
+        lo[k] = a;
+        scale[k] = extent > 0.0 ? c / extent : 0.0;
     }
-    for (int32_t c = 0; c < cellCount; ++c)
-        g.start[c + 1] += g.start[c];
-    std::vector<int32_t> fill(g.start.begin(), g.start.end() - 1);
-    g.x.resize(s.n);
-    g.y.resize(s.n);
-    g.z.resize(s.n);
-    g.r.resize(s.n);
-    g.position.resize(s.n);
-    g.leaf.resize(s.n);
-    for (int32_t p = 0; p < s.n; ++p) {
-        const int32_t i = fill[cellOf[p]]++;
-        const int32_t rank = s.rankAt[p];
-        g.x[i] = component(s, rank, 0);
-        g.y[i] = component(s, rank, 1);
-        g.z[i] = component(s, rank, 2);
-        g.r[i] = s.radius[rank];
-        g.position[i] = p;
-        g.leaf[i] = s.leafOf[p];
+    for (int32_t k = s.d; k < 3; ++k)
+        g.count[k] = 1;
+    const int32_t cells = g.count[0] * g.count[1] * g.count[2];
+
+    g.cell.resize(n);
+    g.start.assign(static_cast<size_t>(cells) + 2, 0);
+    for (int32_t r = 0; r < n; ++r) {
+        int32_t c = 0;
+        for (int32_t k = s.d - 1; k >= 0; --k) {
+            const double t = (s.comp[k][r] - lo[k]) * scale[k];
+            c = c * g.count[k] + std::clamp(static_cast<int32_t>(t), 0, g.count[k] - 1);
+        }
+        g.cell[r] = c;
+        ++g.start[c + 2];
     }
-}
-
-// The cell itself and the 13 neighbours with a larger index, so that every
-// pair of neighbouring cells is visited once.
-struct Offset {
-    int32_t dx, dy, dz;
-};
-constexpr Offset FORWARD[13] = {{1, 0, 0},  {-1, 1, 0}, {0, 1, 0},  {1, 1, 0},  {-1, -1, 1},
-                                {0, -1, 1}, {1, -1, 1}, {-1, 0, 1}, {0, 0, 1},  {1, 0, 1},
-                                {-1, 1, 1}, {0, 1, 1},  {1, 1, 1}};
-
-template <typename Visit>
-void forEachCellPair(const Grid& g, Visit&& visit)
-{
-    for (int32_t cz = 0; cz < g.cells[2]; ++cz)
-        for (int32_t cy = 0; cy < g.cells[1]; ++cy)
-            for (int32_t cx = 0; cx < g.cells[0]; ++cx) {
-                const int32_t c = (cz * g.cells[1] + cy) * g.cells[0] + cx;
-                visit(c, c);
-                for (const Offset& o : FORWARD) {
-                    const int32_t nx = cx + o.dx, ny = cy + o.dy, nz = cz + o.dz;
-                    if (nx < 0 || ny < 0 || nz < 0 || nx >= g.cells[0] || ny >= g.cells[1] || nz >= g.cells[2])
-                        continue;
-                    visit(c, (nz * g.cells[1] + ny) * g.cells[0] + nx);
-                }
-            }
-}
-
-int64_t candidatePairs(const Grid& g)
-{
-    int64_t total = 0;
-    forEachCellPair(g, [&](int32_t a, int32_t b) {
-        const int64_t na = g.start[a + 1] - g.start[a];
-        const int64_t nb = g.start[b + 1] - g.start[b];
-        total += a == b ? na * (na - 1) / 2 : na * nb;
-    });
-    return total;
+    for (size_t c = 2; c < g.start.size(); ++c)
+        g.start[c] += g.start[c - 1];
+    g.point.resize(n);
+    g.rank.resize(n);
+    g.radius.resize(s.sameRadius ? 0 : n);
+    for (int32_t r = 0; r < n; ++r) {
+        const int32_t i = g.start[g.cell[r] + 1]++;
+        g.point[i] = Point{s.comp[0][r], s.comp[1][r], s.comp[2][r], s.leafOf[r]};
+        g.rank[i] = r;
+        if (!s.sameRadius)
+            g.radius[i] = s.radius[r];
+    }
+    g.start.pop_back(); // start[c] is now where cell c begins
 }
 
 // The overlap test of spheresOverlap, term by term: float differences,
 // squared and summed in double in component order, against (r1 + r2)^2.
-inline bool overlapping(const Grid& g, int32_t i, int32_t j, int32_t d)
+template <int32_t D>
+inline bool overlapping(const Point& a, const Point& b, double limit)
 {
-    const double dx = static_cast<float>(g.x[i] - g.x[j]);
+    const double dx = static_cast<float>(a.x - b.x);
     double d2 = dx * dx;
-    if (d >= 2) {
-        const double dy = static_cast<float>(g.y[i] - g.y[j]);
+    if constexpr (D >= 2) {
+        const double dy = static_cast<float>(a.y - b.y);
         d2 = d2 + dy * dy;
     }
-    if (d >= 3) {
-        const double dz = static_cast<float>(g.z[i] - g.z[j]);
+    if constexpr (D >= 3) {
+        const double dz = static_cast<float>(a.z - b.z);
         d2 = d2 + dz * dz;
     }
-    const double sum = g.r[i] + g.r[j];
-    return d2 < sum * sum;
+    return d2 < limit;
 }
 
-// Pairs inside a leaf are united at once; pairs across a cut are kept, as
-// (join order, rank of the lower sphere, rank of the upper sphere), when
-// both spheres lie in that cut's slabs.
-bool findPairs(Search& s, const Grid& g, std::vector<int32_t>& parent, std::vector<uint64_t>& crossing)
-{
+struct PairResult {
     bool fits = true;
-    auto pair = [&](int32_t i, int32_t j) {
-        if (g.leaf[i] == g.leaf[j]) {
-            uniteSets(parent, g.position[i], g.position[j]);
+    int64_t tested = 0;
+};
+
+// Every pair of neighbouring cells once: a cell with itself, with the next
+// cell of its row, and with the three cells around it in each of the four
+// rows that come later among the eight rows around its own. Overlapping
+// pairs inside a leaf are united at once; pairs across a cut are kept, as
+// (join order, rank of the lower sphere, rank of the upper sphere), when
+// both lie in that cut's slabs.
+template <int32_t D, bool SameRadius>
+PairResult findPairs(const Search& s, const Grid& g, Sets& sets, std::vector<uint64_t>& crossing)
+{
+    PairResult result;
+    const double sameLimit = (s.radius[0] + s.radius[0]) * (s.radius[0] + s.radius[0]);
+    const Point* point = g.point.data();
+    auto handle = [&](int32_t i, int32_t j) {
+        if (point[i].leaf == point[j].leaf) {
+            sets.unite(i, j);
             return;
         }
-        int32_t lower = g.position[i];
-        int32_t upper = g.position[j];
-        if (upper < lower)
+        const uint64_t ci = s.code[g.rank[i]];
+        const uint64_t cj = s.code[g.rank[j]];
+        const int32_t bit = __builtin_clzll(ci ^ cj);
+        int32_t lower = i;
+        int32_t upper = j;
+        if (upperAt(ci, bit))
             std::swap(lower, upper);
-        const Cut& cut = s.cuts[separatingCut(s, g.leaf[i], g.leaf[j])];
-        const int32_t rankLower = s.rankAt[lower];
-        const int32_t rankUpper = s.rankAt[upper];
-        if (component(s, rankLower, cut.axis) < cut.low || !(component(s, rankUpper, cut.axis) < cut.high))
+        int32_t c = s.leafCut[point[lower].leaf];
+        while (s.cuts[c].bit > bit)
+            c = s.cuts[c].parent;
+        const Cut& cut = s.cuts[c];
+        const float lowerComp = cut.axis == 0 ? point[lower].x : cut.axis == 1 ? point[lower].y : point[lower].z;
+        const float upperComp = cut.axis == 0 ? point[upper].x : cut.axis == 1 ? point[upper].y : point[upper].z;
+        if (lowerComp < cut.low || !(upperComp < cut.high))
             return;
         if (crossing.size() >= MAX_CROSSING) {
-            fits = false;
+            result.fits = false;
             return;
         }
-        crossing.push_back((uint64_t(cut.order) << (2 * RANK_BITS)) | (uint64_t(rankLower) << RANK_BITS) |
-                           uint64_t(rankUpper));
+        crossing.push_back((uint64_t(cut.order) << (2 * RANK_BITS)) | (uint64_t(g.rank[lower]) << RANK_BITS) |
+                           uint64_t(g.rank[upper]));
     };
-    const int32_t d = s.d;
-    forEachCellPair(g, [&](int32_t a, int32_t b) {
-        const int32_t aEnd = g.start[a + 1];
-        const int32_t bEnd = g.start[b + 1];
-        for (int32_t i = g.start[a]; i < aEnd; ++i)
-            for (int32_t j = a == b ? i + 1 : g.start[b]; j < bEnd; ++j)
-                if (overlapping(g, i, j, d))
-                    pair(i, j);
-    });
-    return fits;
+    // The tests of sphere i against j = from..to-1, without a branch on
+    // their outcome (which is hard to predict); the hits are handled after.
+    constexpr int32_t CHUNK = 64;
+    int32_t hits[CHUNK];
+    auto scan = [&](int32_t i, int32_t from, int32_t to) {
+        const Point a = point[i];
+        for (int32_t j = from; j < to;) {
+            const int32_t stop = std::min(to, j + CHUNK);
+            int32_t found = 0;
+            for (; j < stop; ++j) {
+                double limit = sameLimit;
+                if constexpr (!SameRadius) {
+                    const double sum = g.radius[i] + g.radius[j];
+                    limit = sum * sum;
+                }
+                hits[found] = j;
+                found += overlapping<D>(a, point[j], limit);
+            }
+            for (int32_t h = 0; h < found; ++h)
+                handle(i, hits[h]);
+        }
+    };
+
+    const int32_t nx = g.count[0], ny = g.count[1], nz = g.count[2];
+    const int32_t rows[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}}; // (dy, dz)
+    for (int32_t cz = 0; cz < nz; ++cz) {
+        for (int32_t cy = 0; cy < ny; ++cy) {
+            const int32_t row = (cz * ny + cy) * nx;
+            // The later rows around this one: where each begins.
+            int32_t other[4];
+            int32_t others = 0;
+            for (const auto& d : rows) {
+                const int32_t y = cy + d[0], z = cz + d[1];
+                if (y >= 0 && y < ny && z < nz)
+                    other[others++] = (z * ny + y) * nx;
+            }
+            for (int32_t cx = 0; cx < nx; ++cx) {
+                const int32_t c = row + cx;
+                const int32_t begin = g.start[c];
+                const int32_t end = g.start[c + 1];
+                if (begin == end)
+                    continue;
+                // This cell and the next of its row are one stretch.
+                const int32_t rowEnd = g.start[cx + 1 < nx ? c + 2 : c + 1];
+                const int32_t left = cx > 0 ? cx - 1 : 0;
+                const int32_t right = cx + 1 < nx ? cx + 1 : cx;
+                int64_t tested = 0;
+                for (int32_t i = begin; i < end; ++i) {
+                    scan(i, i + 1, rowEnd);
+                    tested += rowEnd - i - 1;
+                    for (int32_t o = 0; o < others; ++o) {
+                        const int32_t from = g.start[other[o] + left];
+                        const int32_t to = g.start[other[o] + right + 1];
+                        scan(i, from, to);
+                        tested += to - from;
+                    }
+                }
+                result.tested += tested;
+                if (result.tested > MAX_CANDIDATES || !result.fits) {
+                    result.fits = false;
+                    return result;
+                }
+            }
+        }
+    }
+    return result;
+}
+
+template <int32_t D>
+PairResult findPairsOf(const Search& s, const Grid& g, Sets& sets, std::vector<uint64_t>& crossing)
+{
+    return s.sameRadius ? findPairs<D, true>(s, g, sets, crossing) : findPairs<D, false>(s, g, sets, crossing);
 }
 
 // Least significant digit first, 11 bits at a time; digits that are the
 // same in every key are skipped.
-void radixSort(std::vector<uint64_t>& keys)
+void radixSort(std::vector<uint64_t>& keys, std::vector<uint64_t>& other)
 {
     constexpr int32_t BITS = 11;
     constexpr int32_t BUCKETS = 1 << BITS;
@@ -395,7 +520,7 @@ void radixSort(std::vector<uint64_t>& keys)
     for (uint64_t key : keys)
         for (int32_t pass = 0; pass < PASSES; ++pass)
             ++counts[pass * BUCKETS + ((key >> (pass * BITS)) & (BUCKETS - 1))];
-    std::vector<uint64_t> other(keys.size());
+    other.resize(keys.size());
     for (int32_t pass = 0; pass < PASSES; ++pass) {
         uint32_t* count = &counts[pass * BUCKETS];
         const uint64_t digit = (keys.front() >> (pass * BITS)) & (BUCKETS - 1);
@@ -413,6 +538,17 @@ void radixSort(std::vector<uint64_t>& keys)
     }
 }
 
+// Union-find over positions in which a set is named by its smallest
+// position (the first sphere of its cluster).
+int32_t findFirst(std::vector<int32_t>& parent, int32_t x)
+{
+    while (parent[x] != x) {
+        parent[x] = parent[parent[x]];
+        x = parent[x];
+    }
+    return x;
+}
+
 // The neighbour lists of one join: singly linked entries of a pool, with
 // head and tail per cluster (named by its first position).
 struct Neighbours {
@@ -425,7 +561,16 @@ struct Neighbours {
     std::vector<uint8_t> marked;
     std::vector<int32_t> touched;
 
-    explicit Neighbours(int32_t n) : head(n, NONE), tail(n, NONE), marked(n, 0) {}
+    std::vector<int32_t> cutOfJoin, roots;
+
+    void reset(int32_t n)
+    {
+        head.assign(n, NONE);
+        tail.assign(n, NONE);
+        marked.assign(n, 0);
+        touched.clear();
+        pool.clear();
+    }
 
     void append(int32_t of, int32_t cluster)
     {
@@ -482,54 +627,24 @@ void walkGroup(Neighbours& nb, int32_t root)
     }
 }
 
-} // namespace
-
-bool fastSearch(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table, int32_t& next)
+// The joins of all cuts in the order the recursion makes them; each joins
+// the clusters its crossing pairs connect and concatenates their members.
+void replayJoins(const Search& s, const std::vector<uint64_t>& crossing, Neighbours& nb,
+                 std::vector<int32_t>& first, std::vector<int32_t>& following, std::vector<int32_t>& last)
 {
-    Search s;
-    if (!gather(s, spheres, all, table))
-        return false;
-    bisect(s, L);
-
-    std::vector<int32_t> parent(s.n);
-    std::vector<uint64_t> crossing;
-    {
-        Grid g;
-        buildGrid(s, g);
-        if (candidatePairs(g) > MAX_CANDIDATES)
-            return false;
-        for (int32_t p = 0; p < s.n; ++p)
-            parent[p] = p;
-        if (!findPairs(s, g, parent, crossing))
-            return false;
-    }
-
-    // Leaf clusters: members in position order, which inside a leaf is list
-    // order. A cluster's list starts at its first position.
-    std::vector<int32_t> following(s.n, NONE);
-    std::vector<int32_t> last(s.n, NONE);
-    for (int32_t p = 0; p < s.n; ++p) {
-        parent[p] = parent[parent[p]];
-        const int32_t c = parent[p];
-        if (c != p)
-            following[last[c]] = p;
-        last[c] = p;
-    }
-
-    radixSort(crossing);
-    std::vector<int32_t> cutOfJoin(s.cuts.size());
+    std::vector<int32_t>& cutOfJoin = nb.cutOfJoin;
+    cutOfJoin.resize(s.cuts.size());
     for (size_t i = 0; i < s.cuts.size(); ++i)
         cutOfJoin[s.cuts[i].order] = static_cast<int32_t>(i);
-
-    Neighbours nb(s.n);
-    std::vector<int32_t> roots;
+    nb.reset(s.n);
+    std::vector<int32_t>& roots = nb.roots;
     size_t i = 0;
     while (i < crossing.size()) {
         const uint64_t join = crossing[i] >> (2 * RANK_BITS);
         const int32_t mid = s.cuts[cutOfJoin[join]].mid;
         for (; i < crossing.size() && (crossing[i] >> (2 * RANK_BITS)) == join; ++i) {
-            const int32_t a = findSet(parent, s.positionOf[(crossing[i] >> RANK_BITS) & RANK_MASK]);
-            const int32_t b = findSet(parent, s.positionOf[crossing[i] & RANK_MASK]);
+            const int32_t a = findFirst(first, s.positionOf[(crossing[i] >> RANK_BITS) & RANK_MASK]);
+            const int32_t b = findFirst(first, s.positionOf[crossing[i] & RANK_MASK]);
             nb.append(a, b);
             nb.append(b, a);
         }
@@ -548,30 +663,107 @@ bool fastSearch(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table
                 const int32_t j = nb.pool[e].cluster;
                 following[last[root]] = j;
                 last[root] = last[j];
-                parent[j] = root;
+                first[j] = root;
             }
         }
         nb.clear();
     }
+}
 
-    int32_t number = 0;
-    for (int32_t p = 0; p < s.n; ++p) {
-        if (findSet(parent, p) != p)
-            continue;
-        ++number;
-        IndexList& members = table[number].members;
-        for (int32_t q = p; q != NONE; q = following[q]) {
-            const int32_t id = s.sphereOf[s.rankAt[q]];
-            spheres[id].clno = number;
-            members.push_back(id);
+// Everything a search needs besides its result. Kept from one search to the
+// next, so that a count does not pay for fresh pages every time; a search
+// of N spheres holds some 130 bytes per sphere.
+struct Workspace {
+    Search s;
+    Grid g;
+    Sets sets;
+    Neighbours nb;
+    std::vector<int32_t> first, following, last, number, smallest;
+    std::vector<uint64_t> crossing, sorting;
+};
+
+} // namespace
+
+bool fastSearch(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table, int32_t& next)
+{
+    // Paths of more cuts than a code holds go cell by cell.
+    if (L > CODE_BITS)
+        return false;
+    static Workspace w;
+    Search& s = w.s;
+    s.L = L;
+    if (!gather(s, spheres, all, table))
+        return false;
+    bisect(s);
+
+    // first[p]: union-find over positions, named by the first position.
+    std::vector<int32_t>& first = w.first;
+    first.resize(s.n);
+    std::vector<uint64_t>& crossing = w.crossing;
+    crossing.clear();
+    {
+        Grid& g = w.g;
+        Sets& sets = w.sets;
+        sets.reset(s.n);
+        // Radius 0 overlaps nothing: the test is strict.
+        if (s.biggestRadius > 0.0) {
+            buildGrid(s, g);
+            const PairResult pairs = s.d == 1   ? findPairsOf<1>(s, g, sets, crossing)
+                                     : s.d == 2 ? findPairsOf<2>(s, g, sets, crossing)
+                                                : findPairsOf<3>(s, g, sets, crossing);
+            if (!pairs.fits)
+                return false;
+        } else {
+            g.rank.resize(s.n);
+            for (int32_t r = 0; r < s.n; ++r)
+                g.rank[r] = r;
         }
+        std::vector<int32_t>& smallest = w.smallest;
+        smallest.assign(s.n, s.n);
+        for (int32_t i = 0; i < s.n; ++i) {
+            int32_t& m = smallest[sets.find(i)];
+            m = std::min(m, s.positionOf[g.rank[i]]);
+        }
+        for (int32_t i = 0; i < s.n; ++i)
+            first[s.positionOf[g.rank[i]]] = smallest[sets.find(i)];
     }
-    // The cell-by-cell search copies whole sphere records, which clears the
-    // components beyond the dimension.
-    if (s.d < 3)
-        for (int32_t id : s.sphereOf)
-            for (int32_t k = s.d; k < 3; ++k)
-                spheres[id].c.comp[k] = 0.0f;
-    next = number + 1;
+
+    // Leaf clusters: members in position order, which inside a leaf is list
+    // order. A cluster's list starts at its first position.
+    std::vector<int32_t>& following = w.following;
+    std::vector<int32_t>& last = w.last;
+    following.assign(s.n, NONE);
+    last.assign(s.n, NONE);
+    for (int32_t p = 0; p < s.n; ++p) {
+        const int32_t c = first[p];
+        if (c != p)
+            following[last[c]] = p;
+        last[c] = p;
+    }
+
+    radixSort(crossing, w.sorting);
+    replayJoins(s, crossing, w.nb, first, following, last);
+
+    // Numbers in the order of the first positions.
+    std::vector<int32_t>& number = w.number;
+    number.assign(s.n, 0);
+    int32_t clusters = 0;
+    for (int32_t p = 0; p < s.n; ++p) {
+        if (findFirst(first, p) != p)
+            continue;
+        number[p] = ++clusters;
+        IndexList& members = table[clusters].members;
+        for (int32_t q = p; q != NONE; q = following[q])
+            members.push_back(s.sphereOf[s.rankAt[q]]);
+    }
+    for (int32_t r = 0; r < s.n; ++r) {
+        Sphere& sphere = spheres[s.sphereOf[r]];
+        sphere.clno = number[findFirst(first, s.positionOf[r])];
+        // The cell-by-cell search copies whole sphere records, which clears
+        // the components beyond the dimension.
+        for (int32_t k = s.d; k < 3; ++k)
+            sphere.c.comp[k] = 0.0f;
+    }
+    next = clusters + 1;
     return true;
 }

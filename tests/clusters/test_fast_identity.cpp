@@ -149,15 +149,34 @@ TEST(FastIdentity, DenseHeaps)
     }
 }
 
-// Depths far beyond the resolution of the floats, where cuts stop halving.
+// Depths at and beyond the resolution of the floats, where cuts stop
+// halving: spheres bunched near 1 (where a float step is 2^-24) and near 0,
+// in one and in three dimensions.
 TEST(FastIdentity, HugeDepths)
 {
+    struct Case {
+        int32_t d;
+        std::vector<int32_t> depths;
+    };
+    const Case cases[] = {
+        {1, {20, 24, 25, 30, 40, 63, 64, 65, 200}},
+        {3, {24, 48, 63, 64, 65, 90, 450, std::numeric_limits<int32_t>::max()}},
+    };
     const int32_t n = 60;
-    clearSpheres(n);
-    for (int32_t s = 1; s <= n; ++s)
-        place(s, 0.001f * (s % 4), 0.5f + 1e-7f * (s % 3), 0.25f + 0.001f * (s % 5), 0.0004 * (1 + s % 2));
-    for (int32_t L : {24, 63, 90, 200, 450, std::numeric_limits<int32_t>::max()})
-        ASSERT_TRUE(sameAsPlain(n, {L, 0.0004, {}})) << "L=" << L;
+    for (const Case& c : cases) {
+        clearSpheres(n);
+        for (int32_t s = 1; s <= n; ++s) {
+            SphereArray[s].c.dim = c.d;
+            const float nearOne = std::nextafter(1.0f, 0.0f) - 6e-8f * static_cast<float>(s % 7);
+            const float nearZero = 1e-7f * static_cast<float>(s % 5);
+            SphereArray[s].c.comp[0] = s % 2 ? nearOne : nearZero;
+            SphereArray[s].c.comp[1] = 0.5f + 1e-7f * static_cast<float>(s % 3);
+            SphereArray[s].c.comp[2] = 0.25f + 0.001f * static_cast<float>(s % 5);
+            SphereArray[s].r = 4e-8 * (1 + s % 2);
+        }
+        for (int32_t L : c.depths)
+            ASSERT_TRUE(sameAsPlain(n, {L, -1.0, {}})) << "d=" << c.d << " L=" << L;
+    }
 }
 
 // Overlapping pairs across the cut at 0.5 that the slabs leave out: the

@@ -40,6 +40,23 @@ struct DisjointSets {
 
 } // namespace
 
+namespace {
+
+// spheresOverlap written out: float differences of the components, squared
+// and summed in double in component order, against (r1 + r2)^2.
+inline bool overlapIn(int32_t d, const float* a, const float* b, double ra, double rb)
+{
+    double d2 = 0.0;
+    for (int32_t k = 0; k < d; ++k) {
+        const double x = static_cast<float>(a[k] - b[k]);
+        d2 += x * x;
+    }
+    const double s = ra + rb;
+    return d2 < s * s;
+}
+
+} // namespace
+
 ReferencePartition referenceCount(const Sphere* spheres, int32_t N)
 {
     ReferencePartition result;
@@ -64,8 +81,8 @@ ReferencePartition referenceCount(const Sphere* spheres, int32_t N)
 
     // Cells a little wider than a diameter, so that rounding of the float
     // differences can never make a pair in non-neighbouring cells overlap;
-    // no more cells per axis than keep the grid about the size of N.
-    const double perAxisCap = std::max(1.0, std::floor(std::cbrt(static_cast<double>(N))) * 2.0);
+    // no more cells than about twice the spheres.
+    const double perAxisCap = std::max(1.0, std::floor(std::cbrt(2.0 * N)));
     int32_t cells[3] = {1, 1, 1};
     double edge[3] = {1.0, 1.0, 1.0};
     const double minEdge = 2.0 * rmax * (1.0 + 1e-6) + 1e-30;
@@ -85,7 +102,8 @@ ReferencePartition referenceCount(const Sphere* spheres, int32_t N)
     };
     const int32_t cellCount = cells[0] * cells[1] * cells[2];
 
-    // Counting sort of the spheres by cell.
+    // Counting sort of the spheres by cell, with their centres and radii
+    // copied in that order.
     std::vector<int32_t> cellOfSphere(static_cast<size_t>(N) + 1);
     std::vector<int32_t> start(static_cast<size_t>(cellCount) + 1, 0);
     for (int32_t s = 1; s <= N; ++s) {
@@ -98,16 +116,24 @@ ReferencePartition referenceCount(const Sphere* spheres, int32_t N)
     for (int32_t c = 0; c < cellCount; ++c)
         start[c + 1] += start[c];
     std::vector<int32_t> order(static_cast<size_t>(N));
+    std::vector<float> centre(3 * static_cast<size_t>(N), 0.0f);
+    std::vector<double> radius(static_cast<size_t>(N));
     {
         std::vector<int32_t> fill(start.begin(), start.end() - 1);
-        for (int32_t s = 1; s <= N; ++s)
-            order[fill[cellOfSphere[s]]++] = s;
+        for (int32_t s = 1; s <= N; ++s) {
+            const int32_t i = fill[cellOfSphere[s]]++;
+            order[i] = s;
+            for (int32_t k = 0; k < d; ++k)
+                centre[3 * static_cast<size_t>(i) + k] = spheres[s].c.comp[k];
+            radius[i] = spheres[s].r;
+        }
     }
 
     DisjointSets sets(N + 1);
-    Sphere probe(d);
     const int32_t stride[3] = {1, cells[0], cells[0] * cells[1]};
     for (int32_t c = 0; c < cellCount; ++c) {
+        if (start[c] == start[c + 1])
+            continue;
         const int32_t cx = c % cells[0];
         const int32_t cy = (c / cells[0]) % cells[1];
         const int32_t cz = c / (cells[0] * cells[1]);
@@ -128,13 +154,11 @@ ReferencePartition referenceCount(const Sphere* spheres, int32_t N)
                     if (!inside || other < c)
                         continue;
                     for (int32_t i = start[c]; i < start[c + 1]; ++i) {
-                        const int32_t a = order[i];
                         const int32_t jFirst = other == c ? i + 1 : start[other];
-                        for (int32_t j = jFirst; j < start[other + 1]; ++j) {
-                            const int32_t b = order[j];
-                            if (spheresOverlap(spheres[a], spheres[b], probe))
-                                sets.unite(a, b);
-                        }
+                        const float* a = &centre[3 * static_cast<size_t>(i)];
+                        for (int32_t j = jFirst; j < start[other + 1]; ++j)
+                            if (overlapIn(d, a, &centre[3 * static_cast<size_t>(j)], radius[i], radius[j]))
+                                sets.unite(order[i], order[j]);
                     }
                 }
     }
