@@ -115,3 +115,30 @@ void BM_Show6With3DIntoImage(benchmark::State& state)
 BENCHMARK(BM_Show6With3DIntoImage)->Arg(160000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// A whole counting run as the first box after a parameter change makes it:
+// the count is not current, so the paint counts, with the initial show and
+// show1 of "Initialize" into an 800 x 800 image, no pauses.
+void BM_CountingRunWithInitialShow(benchmark::State& state)
+{
+    const auto N = static_cast<int32_t>(state.range(0));
+    Viewer viewer = preparedViewer(N);
+    viewer.settings.initialShow = true;
+    QImage image(800, 800, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const RunEnvironment environment;
+    for (auto _ : state) {
+        viewer.settings.countIsCurrent = false;
+        viewer.selection.box = Rect{0, 0, 800, 800};
+        viewer.selection.clusterViewRequested = 1;
+        ImageSurface dc(image);
+        paint(viewer, dc, environment);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * N);
+}
+BENCHMARK(BM_CountingRunWithInitialShow)->Arg(160000)->Unit(benchmark::kMillisecond);
+
+} // namespace
