@@ -1,24 +1,13 @@
 #include "spanning/spanning.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "clusters/combine.h"
 #include "model/report.h"
 
 namespace {
-
-// The slab tests of selectSlab for the two faces, with its check of the
-// direction for every sphere.
-bool nearLowFace(const Sphere& sphere, float threshold, int32_t k)
-{
-    return belowInDirection(sphere.c, threshold, k);
-}
-
-bool nearHighFace(const Sphere& sphere, float threshold, int32_t k)
-{
-    return !belowInDirection(sphere.c, threshold, k);
-}
 
 // The way through slab lists and sorted number lists, for cluster numbers
 // spread far wider than a count leaves them, where a table indexed by
@@ -37,45 +26,89 @@ int32_t spanningThroughLists(const Sphere* spheres, const IndexList& members, In
     return commonNumbers(lowNumbers, highNumbers, out);
 }
 
-} // namespace
+// What the members' spheres touch, by cluster number: bit 2(k - first) for
+// the low face of direction k, the next bit for the high face, for the
+// directions first..last (at most four). One pass over members, with the
+// tests of selectSlab. A direction outside a sphere's dimension ends the
+// process as selectSlab would when there is only one direction; with
+// several it gives Stopped (the caller then goes direction by direction,
+// which marks the directions before it first). Spread when the numbers are
+// spread far wider than a count leaves them, so that a table would not fit.
+enum class Found { Touches, Stopped, Spread };
 
-// The same result as selecting both slabs, reducing them to sorted numbers
-// and intersecting those, in two passes over members and one over the
-// numbers: a table of what each cluster number touches.
-int32_t spanningInDirection(const Sphere* spheres, const IndexList& members, IndexList& out, int32_t k,
-                            float lo, float hi, double width)
+struct Touches {
+    int32_t smallest = 0;
+    std::vector<uint8_t> bits;
+};
+
+Found findTouches(const Sphere* spheres, const IndexList& members, int32_t first, int32_t last, float lo,
+                  float hi, double width, Touches& t)
 {
-    if (members.empty())
-        return 0;
     const float lowThreshold = static_cast<float>(lo + width);
     const float highThreshold = static_cast<float>(hi - width);
-    int32_t smallest = spheres[members.front()].clno;
-    int32_t largest = smallest;
-    for (int32_t s : members) {
-        smallest = std::min(smallest, spheres[s].clno);
-        largest = std::max(largest, spheres[s].clno);
-    }
-    const int64_t span = static_cast<int64_t>(largest) - smallest + 1;
-    if (span > 4 * static_cast<int64_t>(members.size()) + 1024)
-        return spanningThroughLists(spheres, members, out, k, lo, hi, width);
-
-    constexpr uint8_t LOW = 1, HIGH = 2;
-    std::vector<uint8_t> touches(static_cast<size_t>(span), 0);
+    std::vector<int32_t> numbers;
+    std::vector<uint8_t> faces;
+    numbers.reserve(members.size());
+    faces.reserve(members.size());
+    int32_t smallest = INT32_MAX;
+    int32_t largest = INT32_MIN;
     for (int32_t s : members) {
         const Sphere& sphere = spheres[s];
-        uint8_t& t = touches[sphere.clno - smallest];
-        if (nearLowFace(sphere, lowThreshold, k))
-            t |= LOW;
-        if (nearHighFace(sphere, highThreshold, k))
-            t |= HIGH;
+        if (first < 1 || last > sphere.c.dim) {
+            if (first != last)
+                return Found::Stopped;
+            belowInDirection(sphere.c, lowThreshold, first); // reports and ends the process
+        }
+        uint8_t f = 0;
+        for (int32_t k = first; k <= last; ++k) {
+            const float v = sphere.c.comp[k - 1];
+            const int32_t shift = 2 * (k - first);
+            f |= static_cast<uint8_t>((v < lowThreshold) << shift);
+            f |= static_cast<uint8_t>(!(v < highThreshold) << (shift + 1));
+        }
+        numbers.push_back(sphere.clno);
+        faces.push_back(f);
+        smallest = std::min(smallest, sphere.clno);
+        largest = std::max(largest, sphere.clno);
     }
+    t.smallest = smallest;
+    t.bits.clear();
+    if (numbers.empty())
+        return Found::Touches;
+    const int64_t span = static_cast<int64_t>(largest) - smallest + 1;
+    if (span > 4 * static_cast<int64_t>(members.size()) + 1024)
+        return Found::Spread;
+    t.bits.assign(static_cast<size_t>(span), 0);
+    for (size_t i = 0; i < numbers.size(); ++i)
+        t.bits[numbers[i] - smallest] |= faces[i];
+    return Found::Touches;
+}
+
+// Appends the numbers that touch both faces of the direction at index i
+// (0-based among those findTouches looked at), ascending.
+int32_t appendSpanning(const Touches& t, int32_t i, IndexList& out)
+{
+    const uint8_t both = static_cast<uint8_t>(3 << (2 * i));
     int32_t count = 0;
-    for (int64_t i = 0; i < span; ++i)
-        if (touches[i] == (LOW | HIGH)) {
-            out.push_back(static_cast<int32_t>(smallest + i));
+    for (size_t c = 0; c < t.bits.size(); ++c)
+        if ((t.bits[c] & both) == both) {
+            out.push_back(static_cast<int32_t>(t.smallest + static_cast<int64_t>(c)));
             ++count;
         }
     return count;
+}
+
+} // namespace
+
+// The same result as selecting both slabs, reducing them to sorted numbers
+// and intersecting those: one pass over members, one over the numbers.
+int32_t spanningInDirection(const Sphere* spheres, const IndexList& members, IndexList& out, int32_t k,
+                            float lo, float hi, double width)
+{
+    Touches t;
+    if (findTouches(spheres, members, k, k, lo, hi, width, t) != Found::Touches)
+        return spanningThroughLists(spheres, members, out, k, lo, hi, width);
+    return appendSpanning(t, 0, out);
 }
 
 void collectClusterNumbers(const Sphere* spheres, const IndexList& list, IndexList& out)
@@ -123,6 +156,16 @@ void markSpanningClusters(const Sphere* spheres, const IndexList& members, float
     if (static_cast<uint32_t>(d) > static_cast<uint32_t>(MAX_DIRECTIONS)) {
         reportError("too many directions-bits necessary");
         fatalExit();
+    }
+    // Up to three directions in one pass.
+    Touches t;
+    if (d >= 1 && d <= 3 && findTouches(spheres, members, 1, d, lo, hi, width, t) == Found::Touches) {
+        for (int32_t k = 1; k <= d; ++k) {
+            IndexList spanning;
+            if (appendSpanning(t, k - 1, spanning) != 0)
+                markDirection(table, spanning, k);
+        }
+        return;
     }
     for (int32_t k = 1; k <= d; ++k) {
         IndexList spanning;
