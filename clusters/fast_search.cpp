@@ -394,6 +394,44 @@ struct PairResult {
     int64_t tested = 0;
 };
 
+// For every cell with spheres, the stretches its spheres are paired with:
+// itself and the next cell of its row (begin..rowEnd), and the three cells
+// around it in each of the later rows around its own (from[o]..to[o]).
+template <typename Visit>
+void forEachCellPairing(const Grid& g, Visit&& visit)
+{
+    const int32_t nx = g.count[0], ny = g.count[1], nz = g.count[2];
+    const int32_t rows[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}}; // (dy, dz)
+    for (int32_t cz = 0; cz < nz; ++cz) {
+        for (int32_t cy = 0; cy < ny; ++cy) {
+            const int32_t row = (cz * ny + cy) * nx;
+            int32_t other[4];
+            int32_t others = 0;
+            for (const auto& d : rows) {
+                const int32_t y = cy + d[0], z = cz + d[1];
+                if (y >= 0 && y < ny && z < nz)
+                    other[others++] = (z * ny + y) * nx;
+            }
+            for (int32_t cx = 0; cx < nx; ++cx) {
+                const int32_t c = row + cx;
+                const int32_t begin = g.start[c];
+                const int32_t end = g.start[c + 1];
+                if (begin == end)
+                    continue;
+                const int32_t rowEnd = g.start[cx + 1 < nx ? c + 2 : c + 1];
+                const int32_t left = cx > 0 ? cx - 1 : 0;
+                const int32_t right = cx + 1 < nx ? cx + 1 : cx;
+                int32_t from[4], to[4];
+                for (int32_t o = 0; o < others; ++o) {
+                    from[o] = g.start[other[o] + left];
+                    to[o] = g.start[other[o] + right + 1];
+                }
+                visit(begin, end, rowEnd, from, to, others);
+            }
+        }
+    }
+}
+
 // Every pair of neighbouring cells once: a cell with itself, with the next
 // cell of its row, and with the three cells around it in each of the four
 // rows that come later among the eight rows around its own. Overlapping
@@ -456,48 +494,29 @@ PairResult findPairs(const Search& s, const Grid& g, Sets& sets, std::vector<uin
         }
     };
 
-    const int32_t nx = g.count[0], ny = g.count[1], nz = g.count[2];
-    const int32_t rows[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}}; // (dy, dz)
-    for (int32_t cz = 0; cz < nz; ++cz) {
-        for (int32_t cy = 0; cy < ny; ++cy) {
-            const int32_t row = (cz * ny + cy) * nx;
-            // The later rows around this one: where each begins.
-            int32_t other[4];
-            int32_t others = 0;
-            for (const auto& d : rows) {
-                const int32_t y = cy + d[0], z = cz + d[1];
-                if (y >= 0 && y < ny && z < nz)
-                    other[others++] = (z * ny + y) * nx;
-            }
-            for (int32_t cx = 0; cx < nx; ++cx) {
-                const int32_t c = row + cx;
-                const int32_t begin = g.start[c];
-                const int32_t end = g.start[c + 1];
-                if (begin == end)
-                    continue;
-                // This cell and the next of its row are one stretch.
-                const int32_t rowEnd = g.start[cx + 1 < nx ? c + 2 : c + 1];
-                const int32_t left = cx > 0 ? cx - 1 : 0;
-                const int32_t right = cx + 1 < nx ? cx + 1 : cx;
-                int64_t tested = 0;
-                for (int32_t i = begin; i < end; ++i) {
-                    scan(i, i + 1, rowEnd);
-                    tested += rowEnd - i - 1;
-                    for (int32_t o = 0; o < others; ++o) {
-                        const int32_t from = g.start[other[o] + left];
-                        const int32_t to = g.start[other[o] + right + 1];
-                        scan(i, from, to);
-                        tested += to - from;
-                    }
-                }
-                result.tested += tested;
-                if (result.tested > MAX_CANDIDATES || !result.fits) {
-                    result.fits = false;
-                    return result;
-                }
-            }
-        }
+    // Before any test: how many there would be.
+    forEachCellPairing(g, [&](int32_t begin, int32_t end, int32_t rowEnd, const int32_t* from, const int32_t* to,
+                              int32_t ranges) {
+        const int64_t m = end - begin;
+        int64_t others = rowEnd - end;
+        for (int32_t o = 0; o < ranges; ++o)
+            others += to[o] - from[o];
+        result.tested += m * (m - 1) / 2 + m * others;
+    });
+    if (result.tested > MAX_CANDIDATES) {
+        result.fits = false;
+        return result;
     }
+    forEachCellPairing(g, [&](int32_t begin, int32_t end, int32_t rowEnd, const int32_t* from, const int32_t* to,
+                              int32_t ranges) {
+        if (!result.fits)
+            return;
+        for (int32_t i = begin; i < end; ++i) {
+            scan(i, i + 1, rowEnd);
+            for (int32_t o = 0; o < ranges; ++o)
+                scan(i, from[o], to[o]);
+        }
+    });
     return result;
 }
 
@@ -506,6 +525,7 @@ PairResult findPairsOf(const Search& s, const Grid& g, Sets& sets, std::vector<u
 {
     return s.sameRadius ? findPairs<D, true>(s, g, sets, crossing) : findPairs<D, false>(s, g, sets, crossing);
 }
+
 
 // Least significant digit first, 11 bits at a time; digits that are the
 // same in every key are skipped.
