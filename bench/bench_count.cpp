@@ -8,6 +8,7 @@
 #include "bench_setup.h"
 #include "clusters/bisection.h"
 #include "clusters/cluster_table.h"
+#include "clusters/count_pass.h"
 #include "model/depth.h"
 #include "model/random.h"
 #include "spanning/spanning.h"
@@ -18,6 +19,7 @@ namespace {
 
 void BM_Throw160000(benchmark::State& state)
 {
+    resetCentres(SphereArray, 0, MAX_SPHERES, 3);
     for (auto _ : state) {
         seedGenerator(4);
         throwSpheres(SphereArray, 1, MAX_SPHERES);
@@ -46,6 +48,33 @@ void BM_FindClusters(benchmark::State& state)
     state.counters["L"] = c.depth;
     state.counters["K"] = K;
     state.counters["biggest"] = biggest;
+}
+
+// What glomeran-batch reports as count_ms: a whole count of a counting run
+// (depth, labels and entries cleared, the search, the stored sizes), the
+// previous count's member lists freed included. Between the counts, as in
+// the batch tool's passes and the throw loop, spheres 1..N are thrown anew
+// and their spanning clusters found (not timed).
+void BM_CountSpheres(benchmark::State& state)
+{
+    const Config c = configOf(state);
+    prepareSpheres(c);
+    seedGenerator(4);
+    throwSpheres(SphereArray, 1, MAX_SPHERES);
+    const IndexList all = allSpheres(c.N);
+    int32_t K = 0;
+    for (auto _ : state) {
+        K = countSpheres(SphereArray, all, ClusterTable, c.N, c.R).clusters;
+        benchmark::DoNotOptimize(K);
+        state.PauseTiming();
+        markSpanningInUnitCube(SphereArray, all, ClusterTable, c.N, c.R);
+        throwSpheres(SphereArray, 1, c.N);
+        state.ResumeTiming();
+    }
+    state.counters["K"] = K;
+    // The other benchmarks count the seed-4 throw.
+    seedGenerator(4);
+    throwSpheres(SphereArray, 1, MAX_SPHERES);
 }
 
 void BM_PlainFindClusters(benchmark::State& state)
@@ -123,6 +152,7 @@ void plainGrid(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Throw160000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindClusters)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountSpheres)->Args({160000, 25})->Args({160000, 100})->Args({160000, 200})->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceCount)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFindClusters)->Apply(plainGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Spanning)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Turns the JSON of glomeran-bench into the tables of the README.
+
+    build/bench/glomeran-bench --benchmark_repetitions=5 \\
+        --benchmark_report_aggregates_only=true \\
+        --benchmark_out=bench.json --benchmark_out_format=json
+    python3 bench/perf_table.py bench.json
+
+Every time is the median of the repetitions, in milliseconds; the ratios
+compare runs of the same invocation.
+"""
+
+import json
+import sys
+
+
+def medians(path):
+    with open(path) as f:
+        data = json.load(f)
+    out = {}
+    counters = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name", "median") != "median":
+            continue
+        name = b["run_name"] if "run_name" in b else b["name"]
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+        out[name] = b["real_time"] * scale
+        counters[name] = b
+    return out, counters
+
+
+def ms(value):
+    if value is None:
+        return "-"
+    return f"{value:.3g}" if value < 10 else f"{value:.0f}"
+
+
+def ratio(a, b):
+    if a is None or b is None:
+        return "-"
+    return f"{a / b:.2f}"
+
+
+def main():
+    t, counters = medians(sys.argv[1])
+    print("| N | radius factor | depth | findClusters | union-find reference | ratio | "
+          "step-by-step count | speed-up | spanning | step-by-step spanning |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for n in (2500, 20000, 160000):
+        for f in (25, 100, 200):
+            key = f"N:{n}/f%:{f}"
+            fast = t.get(f"BM_FindClusters/{key}")
+            ref = t.get(f"BM_ReferenceCount/{key}")
+            plain = t.get(f"BM_PlainFindClusters/{key}")
+            span = t.get(f"BM_Spanning/{key}")
+            plainSpan = t.get(f"BM_PlainSpanning/{key}")
+            speed = "-" if fast is None or plain is None else f"{plain / fast:.0f} x"
+            depth = counters.get(f"BM_FindClusters/{key}", {}).get("L", "-")
+            depth = f"{depth:.0f}" if isinstance(depth, float) else depth
+            print(f"| {n} | {f / 100:.2f} | {depth} | {ms(fast)} | {ms(ref)} | {ratio(fast, ref)} | "
+                  f"{ms(plain)} | {speed} | {ms(span)} | {ms(plainSpan)} |")
+    print()
+    print("| N = 160000 | ms |")
+    print("|---|---|")
+    rows = [
+        ("throw of 160000 spheres", "BM_Throw160000"),
+        ("whole count of a run (count_ms of glomeran-batch), radius factor 0.25", "BM_CountSpheres/N:160000/f%:25"),
+        ("whole count of a run, radius factor 1.00", "BM_CountSpheres/N:160000/f%:100"),
+        ("whole count of a run, radius factor 2.00", "BM_CountSpheres/N:160000/f%:200"),
+        ("counting run: initial show, count, show1 into 800 x 800", "BM_CountingRunWithInitialShow/160000"),
+        ("paint reusing the count (show1)", "BM_PaintReusingTheCount/160000"),
+        ("show1 alone", "BM_Show1IntoImage/160000"),
+        ("show6 with the 3D effect, no pause", "BM_Show6With3DIntoImage/160000"),
+    ]
+    for label, name in rows:
+        print(f"| {label} | {ms(t.get(name))} |")
+
+
+if __name__ == "__main__":
+    main()
