@@ -65,8 +65,10 @@ struct Search {
     std::vector<int32_t> leafOf;
     // By position.
     std::vector<int32_t> rankAt;
-    // By leaf, in position order: the innermost cut that encloses it.
+    // By leaf, in position order: the innermost cut that encloses it, and
+    // the code of its spheres.
     std::vector<int32_t> leafCut;
+    std::vector<uint64_t> leafCode;
     std::vector<Cut> cuts;
     int32_t joins = 0;
     int32_t cutsIn[4] = {0, 0, 0, 0}; // by direction: levels / k of the levels left
@@ -83,6 +85,7 @@ bool gather(Search& s, const Sphere* spheres, const IndexList& all, const Cluste
     s.sameRadius = true;
     s.biggestRadius = 0.0;
     s.leafCut.clear();
+    s.leafCode.clear();
     s.cuts.clear();
     s.joins = 0;
     if (s.d < 1 || s.d > 3)
@@ -216,6 +219,7 @@ double findCuts(Search& s, int32_t b, int32_t e, int32_t bit, int32_t enclosing)
     if (e - b == 1 || bit >= s.pathLength[first]) {
         const int32_t leaf = static_cast<int32_t>(s.leafCut.size());
         s.leafCut.push_back(enclosing);
+        s.leafCode.push_back(s.code[first]);
         double rmax = 0.0;
         for (int32_t p = b; p < e; ++p) {
             s.leafOf[s.rankAt[p]] = leaf;
@@ -446,11 +450,12 @@ PairResult findPairs(const Search& s, const Grid& g, Sets& sets, std::vector<uin
     const Point* point = g.point.data();
     auto handle = [&](int32_t i, int32_t j) {
         if (point[i].leaf == point[j].leaf) {
-            sets.unite(i, j);
+            if (sets.parent[i] != sets.parent[j])
+                sets.unite(i, j);
             return;
         }
-        const uint64_t ci = s.code[g.rank[i]];
-        const uint64_t cj = s.code[g.rank[j]];
+        const uint64_t ci = s.leafCode[point[i].leaf];
+        const uint64_t cj = s.leafCode[point[j].leaf];
         const int32_t bit = __builtin_clzll(ci ^ cj);
         int32_t lower = i;
         int32_t upper = j;
@@ -592,8 +597,13 @@ struct Neighbours {
         pool.clear();
     }
 
+    // A number right behind itself in a list is always dropped by the walk
+    // (the first one has marked it, or it is the root), so it is not kept;
+    // many pairs between the same two clusters come in a row.
     void append(int32_t of, int32_t cluster)
     {
+        if (head[of] != NONE && pool[tail[of]].cluster == cluster)
+            return;
         const int32_t e = static_cast<int32_t>(pool.size());
         pool.push_back({cluster, NONE});
         if (head[of] == NONE) {
