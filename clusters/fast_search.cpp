@@ -36,7 +36,7 @@ constexpr int32_t CODE_BITS = 64;
 // spheres around one point) would need this many pair tests or crossing
 // pairs; the cell-by-cell way copes with them better.
 constexpr int64_t MAX_CANDIDATES = int64_t(1) << 28;
-constexpr size_t MAX_CROSSING = size_t(1) << 22;
+constexpr size_t MAX_CROSSING = size_t(1) << 21;
 
 // A cut whose halves both hold spheres.
 struct Cut {
@@ -252,7 +252,7 @@ double findCuts(Search& s, int32_t b, int32_t e, int32_t bit, int32_t enclosing)
     return rmax;
 }
 
-bool bisect(Search& s)
+void bisect(Search& s)
 {
     int32_t levels = s.L;
     for (int32_t k = s.d; k >= 1; --k) {
@@ -270,7 +270,6 @@ bool bisect(Search& s)
     sortByCode(s, longest);
     s.leafOf.resize(s.n);
     findCuts(s, 0, s.n, 0, NONE);
-    return true;
 }
 
 // Union-find over the grid's indices, by size with path halving.
@@ -701,8 +700,8 @@ void replayJoins(const Search& s, const std::vector<uint64_t>& crossing, Neighbo
 }
 
 // Everything a search needs besides its result. Kept from one search to the
-// next, so that a count does not pay for fresh pages every time; a search
-// of N spheres holds some 130 bytes per sphere.
+// next, so that a count does not pay for fresh pages every time: some 130
+// bytes per sphere and 32 per pair across a cut, 20 to 30 MB for 160000.
 struct Workspace {
     Search s;
     Grid g;
