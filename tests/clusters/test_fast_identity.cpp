@@ -111,6 +111,7 @@ TEST(FastIdentity, LowerDimensions)
         const int32_t d = 1 + round % 2;
         const int32_t n = 2 + nextRandom() % 300;
         clearSpheres(n);
+        // Near percolation in one and two dimensions, times the factor.
         const double R = (d == 1 ? 0.6 : 0.9) * FACTORS[round % 10] / n * (d == 1 ? 1.0 : std::sqrt(n));
         for (int32_t s = 1; s <= n; ++s) {
             SphereArray[s].c.dim = d;
