@@ -702,6 +702,7 @@ void replayJoins(const Search& s, const std::vector<uint64_t>& crossing, Neighbo
 // Everything a search needs besides its result. Kept from one search to the
 // next, so that a count does not pay for fresh pages every time: some 130
 // bytes per sphere and 32 per pair across a cut, 20 to 30 MB for 160000.
+// Like SphereArray and ClusterTable it serves one count at a time.
 struct Workspace {
     Search s;
     Grid g;

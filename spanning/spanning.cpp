@@ -105,8 +105,9 @@ int32_t appendSpanning(const Touches& t, int32_t i, IndexList& out)
 int32_t spanningInDirection(const Sphere* spheres, const IndexList& members, IndexList& out, int32_t k,
                             float lo, float hi, double width)
 {
+    // A negative k turns selectSlab's sides around; the lists do just that.
     Touches t;
-    if (findTouches(spheres, members, k, k, lo, hi, width, t) != Found::Touches)
+    if (k < 1 || findTouches(spheres, members, k, k, lo, hi, width, t) != Found::Touches)
         return spanningThroughLists(spheres, members, out, k, lo, hi, width);
     return appendSpanning(t, 0, out);
 }

@@ -21,7 +21,9 @@ using V = std::vector<int32_t>;
 void expectSameSpanning(const std::vector<int32_t>& members, double width, const char* what)
 {
     const IndexList list(members.begin(), members.end());
-    for (int32_t k = 1; k <= 3; ++k) {
+    // A negative direction is not a direction of the cube, but selectSlab
+    // gives it a meaning (its sides swapped), which is kept.
+    for (int32_t k : {1, 2, 3, -1, -2, -3}) {
         IndexList fast{-7};
         IndexList plain{-7};
         const int32_t fastCount = spanningInDirection(SphereArray, list, fast, k, 0.0f, 1.0f, width);
