@@ -1,5 +1,6 @@
 #include "clusters/combine.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <vector>
@@ -31,6 +32,17 @@ void selectSlab(const Sphere* spheres, const IndexList& source, IndexList& targe
             if (belowInDirection(spheres[s].c, t, -signedDirection))
                 target.push_back(s);
     }
+}
+
+SlabBounds slabBounds(float x, double width)
+{
+    // Centres lie within [0, 1 + 1/32767], so a rounded difference is off by
+    // at most 2^-24; the extra float step covers the rounding of the
+    // threshold itself.
+    constexpr double slack = 1.0 / (1 << 22);
+    const float low = static_cast<float>(x - width - slack);
+    const float high = static_cast<float>(x + width + slack);
+    return {std::nextafter(low, -INFINITY), std::nextafter(high, INFINITY)};
 }
 
 void checkSwappedEmpty(const Cluster* table, int32_t p, int32_t q)
@@ -71,8 +83,13 @@ int32_t combine(Sphere* spheres, const IndexList& lower, const IndexList& upper,
     const double width = 2.0 * (rmaxLower < rmaxUpper ? rmaxUpper : rmaxLower);
     IndexList lowerSlab;
     IndexList upperSlab;
-    selectSlab(spheres, lower, lowerSlab, x, width, +k);
-    selectSlab(spheres, upper, upperSlab, x, width, -k);
+    const SlabBounds bounds = slabBounds(x, width);
+    for (int32_t s : lower)
+        if (!belowInDirection(spheres[s].c, bounds.low, k))
+            lowerSlab.push_back(s);
+    for (int32_t s : upper)
+        if (belowInDirection(spheres[s].c, bounds.high, k))
+            upperSlab.push_back(s);
 
     // neighbours[i - first]: the clusters that cluster i touches across the plane.
     std::vector<IndexList> neighbours(static_cast<size_t>(end - first));

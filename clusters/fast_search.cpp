@@ -1,5 +1,7 @@
 #include "clusters/fast_search.h"
 
+#include "clusters/combine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -245,9 +247,9 @@ double findCuts(Search& s, int32_t b, int32_t e, int32_t bit, int32_t enclosing)
     followPath(s, first, unused, bit, &x, &axis);
     Cut& c = s.cuts[cut];
     c.axis = axis;
-    const double width = 2.0 * rmax;
-    c.low = static_cast<float>(x - width);
-    c.high = static_cast<float>(x + width);
+    const SlabBounds bounds = slabBounds(x, 2.0 * rmax);
+    c.low = bounds.low;
+    c.high = bounds.high;
     c.order = s.joins++;
     return rmax;
 }

@@ -180,11 +180,13 @@ TEST(FastIdentity, HugeDepths)
     }
 }
 
-// Overlapping pairs across the cut at 0.5 that the slabs leave out: the
+// Overlapping pairs across the cut at 0.5 at the very edge of the slabs: the
 // float difference of the centres rounds below the sum of the radii, while
-// one centre lies a float step beyond the slab threshold. The cell-by-cell
-// search keeps them apart, and so must every route to its result.
-TEST(FastIdentity, OverlapsThatTheSlabsLeaveOut)
+// one centre lies a float step beyond x -/+ width. The step-by-step search
+// left such pairs apart at every depth with a cut, so that the partition
+// depended on the depth; the count joins them at every depth, on the fast
+// route and on the cell-by-cell one (depths above 64 take that one).
+TEST(FastIdentity, OverlapsAtTheSlabEdgesAreJoinedAtEveryDepth)
 {
     struct Case {
         float lowerX, upperX;
@@ -194,6 +196,10 @@ TEST(FastIdentity, OverlapsThatTheSlabsLeaveOut)
         {0.249999389f, 0.5f, 0.12500030000000001},       // lower sphere below x - W
         {0.49999997f, 1.00000036f, 0.25000020000000001}, // upper sphere at x + W
     };
+    const auto unlabel = [] {
+        setClusterNumbers(SphereArray, 0, 3, 0);
+        resetClusters(ClusterTable, 3);
+    };
     for (const Case& c : cases) {
         clearSpheres(3);
         place(1, c.lowerX, 0.5f, 0.5f, c.r);
@@ -201,11 +207,21 @@ TEST(FastIdentity, OverlapsThatTheSlabsLeaveOut)
         place(3, 0.9f, 0.1f, 0.1f, c.r);
         Sphere probe(3);
         ASSERT_TRUE(spheresOverlap(SphereArray[1], SphereArray[2], probe));
-        for (int32_t L = 0; L <= 3; ++L)
-            ASSERT_TRUE(sameAsPlain(3, {L, c.r, {}})) << c.lowerX << " L=" << L;
-        // Depth 1 has the single cut at 0.5 in direction 1.
-        ASSERT_TRUE(sameAsPlain(3, {1, c.r, {}}));
-        EXPECT_NE(SphereArray[1].clno, SphereArray[2].clno) << c.lowerX;
+        for (int32_t L : {0, 1, 2, 3, 70}) {
+            unlabel();
+            IndexList all{1, 2, 3};
+            int32_t biggest = 0;
+            const int32_t K = findClusters(L, SphereArray, all, ClusterTable, biggest);
+            EXPECT_EQ(K, 2) << c.lowerX << " L=" << L;
+            EXPECT_EQ(biggest, 2) << c.lowerX << " L=" << L;
+            EXPECT_EQ(SphereArray[1].clno, SphereArray[2].clno) << c.lowerX << " L=" << L;
+            EXPECT_NE(SphereArray[1].clno, SphereArray[3].clno) << c.lowerX << " L=" << L;
+        }
+        // What the step-by-step search made of it at depth 1.
+        unlabel();
+        IndexList all{1, 2, 3};
+        int32_t biggest = 0;
+        EXPECT_EQ(plainFindClusters(1, SphereArray, all, ClusterTable, biggest), 3) << c.lowerX;
     }
 }
 
