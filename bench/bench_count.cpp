@@ -28,9 +28,11 @@ void BM_Throw160000(benchmark::State& state)
     state.counters["N"] = MAX_SPHERES;
 }
 
+using SearchFunction = int32_t (*)(int32_t, Sphere*, const IndexList&, Cluster*, int32_t&);
+
 // One count of spheres 1..N of the seed-4 throw; labels and table are
 // cleared outside the timed part.
-void BM_FindClusters(benchmark::State& state)
+void timeSearch(benchmark::State& state, SearchFunction search)
 {
     const Config c = configOf(state);
     prepareSpheres(c);
@@ -42,12 +44,17 @@ void BM_FindClusters(benchmark::State& state)
         setClusterNumbers(SphereArray, 1, c.N, 0);
         resetClusters(ClusterTable, c.N);
         state.ResumeTiming();
-        K = findClusters(c.depth, SphereArray, all, ClusterTable, biggest);
+        K = search(c.depth, SphereArray, all, ClusterTable, biggest);
         benchmark::DoNotOptimize(K);
     }
     state.counters["L"] = c.depth;
     state.counters["K"] = K;
     state.counters["biggest"] = biggest;
+}
+
+void BM_FindClusters(benchmark::State& state)
+{
+    timeSearch(state, findClusters);
 }
 
 // What glomeran-batch reports as count_ms: a whole count of a counting run
@@ -79,21 +86,7 @@ void BM_CountSpheres(benchmark::State& state)
 
 void BM_PlainFindClusters(benchmark::State& state)
 {
-    const Config c = configOf(state);
-    prepareSpheres(c);
-    const IndexList all = allSpheres(c.N);
-    int32_t K = 0;
-    int32_t biggest = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        setClusterNumbers(SphereArray, 1, c.N, 0);
-        resetClusters(ClusterTable, c.N);
-        state.ResumeTiming();
-        K = plainFindClusters(c.depth, SphereArray, all, ClusterTable, biggest);
-        benchmark::DoNotOptimize(K);
-    }
-    state.counters["L"] = c.depth;
-    state.counters["K"] = K;
+    timeSearch(state, plainFindClusters);
 }
 
 void BM_ReferenceCount(benchmark::State& state)
