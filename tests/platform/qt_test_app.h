@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
 #include <QRect>
 
 #include <functional>
@@ -36,4 +38,12 @@ inline int countPixels(const QImage& image, const QRect& area, const std::functi
 inline bool isDark(QRgb c)
 {
     return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100;
+}
+
+// A mouse event as the window system would deliver it to target.
+inline void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
+                      Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons, modifiers);
+    QApplication::sendEvent(target, &event);
 }

@@ -36,8 +36,7 @@ protected:
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QMouseEvent event(type, QPointF(at), QPointF(client->mapToGlobal(at)), button, buttons, modifiers);
-        QApplication::sendEvent(client, &event);
+        sendMouse(client, type, at, button, buttons, modifiers);
     }
 
     // Every repaint and timer the window has asked for so far.
