@@ -29,11 +29,13 @@ Viewer preparedViewer(int32_t N)
     return viewer;
 }
 
-// show1 alone into an 800 x 800 image: the drawing that follows a count.
-void BM_Show1IntoImage(benchmark::State& state)
+using ViewFunction = void (*)(const ViewRun&);
+
+// One view alone into an 800 x 800 image, from the stored count, with the
+// run's drawing objects made once outside the timed part.
+void timeView(benchmark::State& state, Viewer viewer, ViewFunction view)
 {
-    const auto N = static_cast<int32_t>(state.range(0));
-    Viewer viewer = preparedViewer(N);
+    const int32_t N = viewer.settings.numSpheres;
     const Rect box{0, 0, 800, 800};
     const double R = criticalRadius(N, 1.0f, 3);
     const ScreenScale scale = makeScreenScale(box, N, fillingFactor(R, N, 1.0f, 3), 1.0);
@@ -47,30 +49,43 @@ void BM_Show1IntoImage(benchmark::State& state)
     const ViewRun run{dc, viewer.settings, box, scale, objects, all, N, viewer.biggestClusterSize, SphereArray,
                       ClusterTable};
     for (auto _ : state) {
-        drawShow1(run);
+        view(run);
         benchmark::DoNotOptimize(image.constBits());
     }
     deleteDrawingObjects(dc, objects);
     state.SetItemsProcessed(state.iterations() * N);
 }
-BENCHMARK(BM_Show1IntoImage)->Arg(2500)->Arg(160000)->Unit(benchmark::kMillisecond);
 
-// A whole paint that reuses the count: objects, list, show1, clean-up.
-void BM_PaintReusingTheCount(benchmark::State& state)
+// Whole paints of a pulled 800 x 800 box; recount says whether the count is
+// made again each time.
+void timePaint(benchmark::State& state, Viewer viewer, bool recount)
 {
-    const auto N = static_cast<int32_t>(state.range(0));
-    Viewer viewer = preparedViewer(N);
     QImage image(800, 800, QImage::Format_RGB32);
     image.fill(Qt::white);
     const RunEnvironment environment;
     for (auto _ : state) {
+        if (recount)
+            viewer.settings.countIsCurrent = false;
         viewer.selection.box = Rect{0, 0, 800, 800};
         viewer.selection.clusterViewRequested = 1;
         ImageSurface dc(image);
         paint(viewer, dc, environment);
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.SetItemsProcessed(state.iterations() * N);
+    state.SetItemsProcessed(state.iterations() * viewer.settings.numSpheres);
+}
+
+// show1 alone: the drawing that follows a count.
+void BM_Show1IntoImage(benchmark::State& state)
+{
+    timeView(state, preparedViewer(static_cast<int32_t>(state.range(0))), drawShow1);
+}
+BENCHMARK(BM_Show1IntoImage)->Arg(2500)->Arg(160000)->Unit(benchmark::kMillisecond);
+
+// A whole paint that reuses the count: objects, list, show1, clean-up.
+void BM_PaintReusingTheCount(benchmark::State& state)
+{
+    timePaint(state, preparedViewer(static_cast<int32_t>(state.range(0))), false);
 }
 BENCHMARK(BM_PaintReusingTheCount)->Arg(160000)->Unit(benchmark::kMillisecond);
 
@@ -91,26 +106,9 @@ BENCHMARK(BM_CountForComparison)->Arg(160000)->Unit(benchmark::kMillisecond);
 // Depth views sort all spheres anew each time.
 void BM_Show6With3DIntoImage(benchmark::State& state)
 {
-    const auto N = static_cast<int32_t>(state.range(0));
-    Viewer viewer = preparedViewer(N);
+    Viewer viewer = preparedViewer(static_cast<int32_t>(state.range(0)));
     viewer.settings.effect3D = true;
-    const Rect box{0, 0, 800, 800};
-    const double R = criticalRadius(N, 1.0f, 3);
-    const ScreenScale scale = makeScreenScale(box, N, fillingFactor(R, N, 1.0f, 3), 1.0);
-    IndexList all;
-    appendRange(all, N);
-    QImage image(800, 800, QImage::Format_RGB32);
-    ImageSurface dc(image);
-    DrawingObjects objects;
-    createDrawingObjects(dc, scale.penWidth, objects);
-    const ViewRun run{dc, viewer.settings, box, scale, objects, all, N, viewer.biggestClusterSize, SphereArray,
-                      ClusterTable};
-    for (auto _ : state) {
-        drawShow6(run);
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    deleteDrawingObjects(dc, objects);
-    state.SetItemsProcessed(state.iterations() * N);
+    timeView(state, viewer, drawShow6);
 }
 BENCHMARK(BM_Show6With3DIntoImage)->Arg(160000)->Unit(benchmark::kMillisecond);
 
@@ -123,21 +121,9 @@ namespace {
 // show1 of "Initialize" into an 800 x 800 image, no pauses.
 void BM_CountingRunWithInitialShow(benchmark::State& state)
 {
-    const auto N = static_cast<int32_t>(state.range(0));
-    Viewer viewer = preparedViewer(N);
+    Viewer viewer = preparedViewer(static_cast<int32_t>(state.range(0)));
     viewer.settings.initialShow = true;
-    QImage image(800, 800, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const RunEnvironment environment;
-    for (auto _ : state) {
-        viewer.settings.countIsCurrent = false;
-        viewer.selection.box = Rect{0, 0, 800, 800};
-        viewer.selection.clusterViewRequested = 1;
-        ImageSurface dc(image);
-        paint(viewer, dc, environment);
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    state.SetItemsProcessed(state.iterations() * N);
+    timePaint(state, viewer, true);
 }
 BENCHMARK(BM_CountingRunWithInitialShow)->Arg(160000)->Unit(benchmark::kMillisecond);
 
