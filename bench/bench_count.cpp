@@ -102,29 +102,29 @@ void BM_ReferenceCount(benchmark::State& state)
     state.counters["K"] = K;
 }
 
+using SpanningFunction = void (*)(const Sphere*, const IndexList&, Cluster*, int32_t, double);
+
 // The spanning detection of a counting run after one count.
-void BM_Spanning(benchmark::State& state)
+void timeSpanning(benchmark::State& state, SpanningFunction mark)
 {
     const Config c = configOf(state);
     prepareSpheres(c);
     const IndexList all = allSpheres(c.N);
     countOnce(c, all);
     for (auto _ : state) {
-        markSpanningInUnitCube(SphereArray, all, ClusterTable, c.N, c.R);
+        mark(SphereArray, all, ClusterTable, c.N, c.R);
         benchmark::ClobberMemory();
     }
 }
 
+void BM_Spanning(benchmark::State& state)
+{
+    timeSpanning(state, markSpanningInUnitCube);
+}
+
 void BM_PlainSpanning(benchmark::State& state)
 {
-    const Config c = configOf(state);
-    prepareSpheres(c);
-    const IndexList all = allSpheres(c.N);
-    countOnce(c, all);
-    for (auto _ : state) {
-        plainMarkSpanningInUnitCube(SphereArray, all, ClusterTable, c.N, c.R);
-        benchmark::ClobberMemory();
-    }
+    timeSpanning(state, plainMarkSpanningInUnitCube);
 }
 
 void countGrid(benchmark::internal::Benchmark* b)
