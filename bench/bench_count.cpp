@@ -14,6 +14,7 @@
 #include "spanning/spanning.h"
 #include "support/plain_count.h"
 #include "support/reference_count.h"
+#include "support/union_find_count.h"
 
 namespace {
 
@@ -102,6 +103,20 @@ void BM_ReferenceCount(benchmark::State& state)
     state.counters["K"] = K;
 }
 
+void BM_UnionFindCount(benchmark::State& state)
+{
+    const Config c = configOf(state);
+    prepareSpheres(c);
+    static UnionFindWorkspace w;
+    unionFindCount(SphereArray, c.N, w);
+    int32_t K = 0;
+    for (auto _ : state) {
+        K = unionFindCount(SphereArray, c.N, w).clusters;
+        benchmark::DoNotOptimize(K);
+    }
+    state.counters["K"] = K;
+}
+
 using SpanningFunction = void (*)(const Sphere*, const IndexList&, Cluster*, int32_t, double);
 
 // The spanning detection of a counting run after one count.
@@ -146,6 +161,7 @@ void plainGrid(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Throw160000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindClusters)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountSpheres)->Args({160000, 25})->Args({160000, 100})->Args({160000, 200})->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnionFindCount)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceCount)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFindClusters)->Apply(plainGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Spanning)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "clusters/member_pool.h"
+
 void swapClusters(Cluster& a, Cluster& b)
 {
     const int32_t bits = a.dirbits;
@@ -14,12 +16,24 @@ void swapClusters(Cluster& a, Cluster& b)
 
 Cluster* createClusterTable()
 {
-    Cluster* table = new (std::nothrow) Cluster[CLUSTER_TABLE_SIZE];
-    if (table == nullptr) {
+    // Never freed: the table lives until the process ends.
+    static MemberPool* pool = nullptr;
+    void* memory = ::operator new(sizeof(Cluster) * CLUSTER_TABLE_SIZE, std::nothrow);
+    try {
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        if (pool == nullptr) {
+            pool = new MemberPool;
+            pool->reserve(MAX_SPHERES);
+        }
+    } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "glomeran: not enough memory for the %d cluster table entries\n",
                      CLUSTER_TABLE_SIZE);
         std::exit(1);
     }
+    Cluster* table = static_cast<Cluster*>(memory);
+    for (int32_t i = 0; i < CLUSTER_TABLE_SIZE; ++i)
+        new (&table[i]) Cluster(pool);
     return table;
 }
 

@@ -11,6 +11,10 @@ struct Cluster {
     int32_t dirbits = 0;
     IndexList members;
 
+    Cluster() = default;
+    // Members with their nodes from the given resource.
+    explicit Cluster(std::pmr::memory_resource* nodes) : members(nodes) {}
+
     void setDirbits(int32_t value) { dirbits = value; }
     bool spans() const { return dirbits != 0; }
     // k in 1..31.
@@ -24,6 +28,8 @@ inline constexpr int32_t CLUSTER_TABLE_SIZE = MAX_SPHERES + 1;
 
 // 160001 entries indexed by cluster number 0..160000, created before main
 // after SphereArray; a search over N spheres never uses a number above N.
+// Their member lists take their nodes from one pool (member_pool.h), with
+// room for one node per sphere made ready at the start.
 extern Cluster* ClusterTable;
 Cluster* createClusterTable();
 

@@ -1,0 +1,69 @@
+#include "clusters/member_pool.h"
+
+#include <cstring>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A node back in the pool is poisoned but for the link of the free list, so
+// that the address sanitizer still catches the use of a freed node.
+#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define POOL_POISON(p, n) ((void)(p), (void)(n))
+#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+void MemberPool::reserve(size_t nodes)
+{
+    while (blocks_.size() * BLOCK_NODES < nodes) {
+        blocks_.emplace_back(new std::byte[BLOCK_NODES * NODE]);
+        std::memset(blocks_.back().get(), 0, BLOCK_NODES * NODE);
+        POOL_POISON(blocks_.back().get(), BLOCK_NODES * NODE);
+    }
+}
+
+void* MemberPool::do_allocate(size_t bytes, size_t alignment)
+{
+    if (bytes > NODE || alignment > alignof(std::max_align_t) || NODE % alignment != 0)
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    ++live_;
+    if (free_ != nullptr) {
+        FreeNode* node = free_;
+        free_ = node->next;
+        POOL_UNPOISON(node, NODE);
+        return node;
+    }
+    if (block_ < blocks_.size() && used_ == BLOCK_NODES) {
+        ++block_;
+        used_ = 0;
+    }
+    if (block_ == blocks_.size()) {
+        blocks_.emplace_back(new std::byte[BLOCK_NODES * NODE]);
+        POOL_POISON(blocks_.back().get(), BLOCK_NODES * NODE);
+        used_ = 0;
+    }
+    std::byte* node = blocks_[block_].get() + NODE * used_++;
+    POOL_UNPOISON(node, NODE);
+    return node;
+}
+
+void MemberPool::do_deallocate(void* p, size_t bytes, size_t alignment)
+{
+    if (bytes > NODE || alignment > alignof(std::max_align_t) || NODE % alignment != 0) {
+        std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+        return;
+    }
+    if (--live_ == 0) {
+        free_ = nullptr;
+        block_ = 0;
+        used_ = 0;
+        for (const auto& block : blocks_)
+            POOL_POISON(block.get(), BLOCK_NODES * NODE);
+        return;
+    }
+    FreeNode* node = static_cast<FreeNode*>(p);
+    node->next = free_;
+    free_ = node;
+    POOL_POISON(static_cast<std::byte*>(p) + sizeof(FreeNode), NODE - sizeof(FreeNode));
+}

@@ -1,0 +1,255 @@
+// The cell grid and the search for overlapping pairs.
+
+#include <algorithm>
+#include <cmath>
+
+#include "clusters/overlap_block.h"
+#include "clusters/search_state.h"
+
+namespace {
+
+// Slots beyond the last sphere that a block of four may read.
+constexpr int32_t SLACK = 4;
+// Configurations far denser than any the program throws (thousands of
+// spheres around one point) would need this many pair tests or crossing
+// keys; the cell-by-cell way copes with them better.
+constexpr int64_t MAX_CANDIDATES = int64_t(1) << 28;
+constexpr size_t MAX_CROSSING = size_t(1) << 22;
+// No more cells than about one per sphere: emptier grids cost more in
+// cells walked than they save in pairs tested.
+constexpr double SPHERES_PER_CELL = 1.0;
+// Below this share of overlaps among the candidates, blocks without one are
+// skipped by a branch.
+constexpr double FEW_HITS = 0.12;
+
+// Cells at least one largest diameter wide, with a margin for the rounding
+// of the float differences, so that overlapping spheres lie in the same or
+// in neighbouring cells; the spheres into their slots, in list order.
+void buildGrid(const Gathered& g, const Bisection& b, Grid& grid)
+{
+    const int32_t n = g.n;
+    const double reach = 2.0 * g.biggestRadius * (1.0 + 1e-5) + 1e-30;
+    const double perAxis = std::max(1.0, std::floor(std::pow(n / SPHERES_PER_CELL, 1.0 / g.d)));
+    float scale[3] = {0.0f, 0.0f, 0.0f};
+    float lo[3] = {0.0f, 0.0f, 0.0f};
+    float top[3] = {0.0f, 0.0f, 0.0f};
+    for (int32_t k = 0; k < 3; ++k) {
+        grid.cells[k] = 1;
+        if (k >= g.d)
+            continue;
+        const double extent = static_cast<double>(g.hi[k]) - g.lo[k];
+        const double c = std::clamp(std::floor(extent / reach), 1.0, perAxis);
+        grid.cells[k] = static_cast<int32_t>(c);
+        // A float scale a little below c / extent: cells a little wider.
+        scale[k] = extent > 0.0 ? static_cast<float>(c / extent * (1.0 - 1e-6)) : 0.0f;
+        lo[k] = g.lo[k];
+        top[k] = static_cast<float>(c - 1.0);
+    }
+    grid.row = grid.cells[0] + 2;
+    grid.layer = grid.row * (grid.cells[1] + 2);
+    const int32_t padded = grid.layer * (grid.cells[2] + 2);
+    const int32_t row = grid.row, layer = grid.layer;
+
+    const float* x = b.comp[0].data();
+    const float* y = b.comp[1].data();
+    const float* z = b.comp[2].data();
+    grid.start.assign(static_cast<size_t>(padded) + 2, 0);
+    grid.cellAt.resize(static_cast<size_t>(n));
+    int32_t* start = grid.start.data();
+    int32_t* cellAt = grid.cellAt.data();
+    const auto at = [&](float v, int32_t k) { return 1 + static_cast<int32_t>(std::min((v - lo[k]) * scale[k], top[k])); };
+    for (int32_t p = 0; p < n; ++p) {
+        const int32_t c = at(z[p], 2) * layer + at(y[p], 1) * row + at(x[p], 0);
+        cellAt[p] = c;
+        ++start[c + 2];
+    }
+    for (int32_t c = 2; c < padded + 2; ++c)
+        start[c] += start[c - 1];
+
+    grid.staging.resize(static_cast<size_t>(n));
+    grid.position.resize(static_cast<size_t>(n));
+    grid.radius.resize(g.sameRadius ? 0 : static_cast<size_t>(n) + SLACK);
+    Grid::Slot* staging = grid.staging.data();
+    int32_t* position = grid.position.data();
+    const int32_t* leafAt = b.leafAt.data();
+    for (int32_t p = 0; p < n; ++p) {
+        const int32_t i = start[cellAt[p] + 1]++;
+        staging[i] = {x[p], y[p], z[p], leafAt[p]};
+        position[i] = p;
+        if (!g.sameRadius)
+            grid.radius[i] = b.radius[p];
+    }
+    grid.start.pop_back(); // start[c]: the first slot of cell c
+
+    const size_t slots = static_cast<size_t>(n) + SLACK;
+    grid.x.resize(slots);
+    grid.y.resize(slots);
+    grid.z.resize(slots);
+    grid.leaf.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        grid.x[i] = staging[i].x;
+        grid.y[i] = staging[i].y;
+        grid.z[i] = staging[i].z;
+        grid.leaf[i] = staging[i].leaf;
+    }
+    for (size_t i = static_cast<size_t>(n); i < slots; ++i)
+        grid.x[i] = grid.y[i] = grid.z[i] = 0.0f;
+}
+
+// Raw pointers throughout: the loops write through some of them, and with
+// vectors the compiler would reload every array's start after each write.
+struct Finder {
+    const float* x;
+    const float* y;
+    const float* z;
+    const double* radius;
+    const int32_t* leaf;
+    int32_t* hits; // room for every candidate of one sphere
+    int32_t* parent;
+    int32_t* size;
+    std::vector<uint64_t>& crossing;
+    double limit;
+    PreLimits pre;
+    bool fits = true;
+
+    int32_t find(int32_t a) const
+    {
+        while (parent[a] != a) {
+            parent[a] = parent[parent[a]];
+            a = parent[a];
+        }
+        return a;
+    }
+
+    void overlapping(int32_t i, int32_t j)
+    {
+        if (leaf[i] == leaf[j]) {
+            // Most pairs of a big cluster hang from one root already.
+            if (parent[i] == parent[j])
+                return;
+            int32_t a = find(i), c = find(j);
+            if (a == c)
+                return;
+            if (size[a] < size[c])
+                std::swap(a, c);
+            parent[c] = a;
+            size[a] += size[c];
+            return;
+        }
+        if (crossing.size() >= MAX_CROSSING) {
+            fits = false;
+            return;
+        }
+        crossing.push_back(slotPair(i, j));
+    }
+
+    // Slot i against the slots from..to-1, four at a time in float: the
+    // sure overlaps are appended to hits without a branch on each outcome;
+    // the double test decides the few the float one cannot, or, when the
+    // radii differ, every pair the float test passes.
+    template <bool SameRadius, bool FewHits>
+    __attribute__((always_inline)) int32_t scan(int32_t i, int32_t from, int32_t to, int32_t count)
+    {
+        const float ax = x[i], ay = y[i], az = z[i];
+        for (int32_t j = from; j < to; j += 4) {
+            const Floats d2 = squaredDistances4(ax, ay, az, x, y, z, j);
+            const uint32_t valid = validLanes(j, to);
+            // Where most blocks hold no overlap, skipping them is a branch
+            // that is rarely mispredicted.
+            if (FewHits && (laneBits(d2 <= pre.high) & valid) == 0)
+                continue;
+            uint32_t sure = 0;
+            if constexpr (SameRadius) {
+                sure = laneBits(d2 < pre.low) & valid;
+                for (int32_t k = 0; k < 4; ++k) {
+                    hits[count] = j + k;
+                    count += (sure >> k) & 1;
+                }
+            }
+            uint32_t maybe = laneBits(d2 <= pre.high) & valid & ~sure;
+            while (maybe != 0) {
+                const int32_t k = j + __builtin_ctz(maybe);
+                maybe &= maybe - 1;
+                double pairLimit = limit;
+                if constexpr (!SameRadius) {
+                    const double sum = radius[i] + radius[k];
+                    pairLimit = sum * sum;
+                }
+                hits[count] = k;
+                count += exactSquaredDistance(ax, ay, az, x[k], y[k], z[k]) < pairLimit;
+            }
+        }
+        return count;
+    }
+
+    // Every pair of neighbouring cells once: each cell with the rest of
+    // itself and the next cell of its row, and with three cells in each of
+    // the rows y + 1 and, in the next layer, y - 1, y, y + 1.
+    template <bool SameRadius, bool FewHits>
+    bool run(const Grid& grid)
+    {
+        const int32_t* start = grid.start.data();
+        const int32_t row = grid.row, layer = grid.layer;
+        const int32_t rows[4] = {row - 1, layer - row - 1, layer - 1, layer + row - 1};
+        int64_t candidates = 0;
+        for (int32_t cz = 1; cz <= grid.cells[2]; ++cz)
+            for (int32_t cy = 1; cy <= grid.cells[1]; ++cy) {
+                const int32_t first = cz * layer + cy * row + 1;
+                for (int32_t c = first; c < first + grid.cells[0]; ++c) {
+                    const int32_t begin = start[c], end = start[c + 1];
+                    if (begin == end)
+                        continue;
+                    const int32_t ownEnd = start[c + 2];
+                    int32_t from[4], to[4];
+                    int64_t others = ownEnd - begin;
+                    for (int32_t r = 0; r < 4; ++r) {
+                        from[r] = start[c + rows[r]];
+                        to[r] = start[c + rows[r] + 3];
+                        others += to[r] - from[r];
+                    }
+                    candidates += (end - begin) * others;
+                    if (candidates > MAX_CANDIDATES)
+                        return false;
+                    for (int32_t i = begin; i < end; ++i) {
+                        int32_t count = scan<SameRadius, FewHits>(i, i + 1, ownEnd, 0);
+                        for (int32_t r = 0; r < 4; ++r)
+                            count = scan<SameRadius, FewHits>(i, from[r], to[r], count);
+                        for (int32_t h = 0; h < count; ++h)
+                            overlapping(i, hits[h]);
+                    }
+                    if (!fits)
+                        return false;
+                }
+            }
+        return true;
+    }
+};
+
+} // namespace
+
+bool findPairs(const Gathered& g, const Bisection& b, Grid& grid, UnionFind& sets, std::vector<uint64_t>& crossing)
+{
+    sets.reset(g.n, true);
+    crossing.clear();
+    buildGrid(g, b, grid);
+    // Radius 0 overlaps nothing: the test is strict.
+    if (!(g.biggestRadius > 0.0))
+        return true;
+    const double sum = g.biggestRadius + g.biggestRadius;
+    grid.hits.resize(static_cast<size_t>(g.n) + SLACK);
+    Finder finder{grid.x.data(),     grid.y.data(),      grid.z.data(),    grid.radius.data(),
+                  grid.leaf.data(),  grid.hits.data(),   sets.parent.data(), sets.size.data(),
+                  crossing,          sum * sum,          preLimits(sum * sum)};
+    // The share of candidates that overlap: a half ball of radius 2R against
+    // the 13.5 cells a sphere is tested against (4.5 in a plane, 1.5 on a
+    // line).
+    double cellVolume = 1.0;
+    for (int32_t k = 0; k < g.d; ++k)
+        cellVolume *= (static_cast<double>(g.hi[k]) - g.lo[k]) / grid.cells[k];
+    const double ball = g.d == 1 ? sum : g.d == 2 ? M_PI * sum * sum : 4.0 * M_PI * sum * sum * sum / 3.0;
+    const double tested = (g.d == 1 ? 1.5 : g.d == 2 ? 4.5 : 13.5) * cellVolume;
+    const bool fewHits = !(ball / 2.0 >= FEW_HITS * tested);
+    if (g.sameRadius)
+        return fewHits ? finder.run<true, true>(grid) : finder.run<true, false>(grid);
+    return fewHits ? finder.run<false, true>(grid) : finder.run<false, false>(grid);
+}
