@@ -33,7 +33,7 @@ void BM_CountPhases(benchmark::State& state)
             total[phase++] += std::chrono::duration<double, std::milli>(now - t).count();
             t = now;
         };
-        if (!gatherSpheres(w.g, SphereArray, all, ClusterTable))
+        if (!gatherSpheres(w.g, SphereArray, all))
             state.SkipWithError("not gathered");
         lap();
         w.b.L = c.depth;
@@ -49,7 +49,8 @@ void BM_CountPhases(benchmark::State& state)
         lap();
         replayJoins(w.b, w.crossing, w.clusters, w.nb);
         lap();
-        benchmark::DoNotOptimize(storeClusters(w, SphereArray, ClusterTable));
+        FastCount count;
+        benchmark::DoNotOptimize(storeClusters(w, SphereArray, ClusterTable, count));
         lap();
     }
     for (int32_t p = 0; p < PHASES; ++p)

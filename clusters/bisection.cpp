@@ -70,13 +70,18 @@ int32_t findClusters(int32_t L, Sphere* spheres, const IndexList& all, Cluster* 
         return 0;
     // Inputs the fast search does not take (see fast_search.h) go cell by
     // cell; both give the same result.
-    int32_t next = 0;
-    if (!fastSearch(L, spheres, all, table, next)) {
+    FastCount fast;
+    int32_t K = 0;
+    int32_t total = 0;
+    if (fastSearch(L, spheres, all, table, fast)) {
+        K = fast.next - 1;
+        biggest = fast.biggest;
+        total = fast.total;
+    } else {
         const int32_t d = spheres[all.front()].c.dim;
-        next = labelCell(spheres, all, 0.0f, 1.0f, 0.0f, 1.0f, 0, L, d, table, 1);
+        K = labelCell(spheres, all, 0.0f, 1.0f, 0.0f, 1.0f, 0, L, d, table, 1) - 1;
+        total = clusterStatistics(table, 1, K, biggest);
     }
-    const int32_t K = next - 1;
-    const int32_t total = clusterStatistics(table, 1, K, biggest);
     const int32_t N = static_cast<int32_t>(all.size());
     if (total != N) {
         reportError("not all the spheres are in clusters!");

@@ -1,5 +1,7 @@
 #include "clusters/fast_search.h"
 
+#include <algorithm>
+
 #include "clusters/radix_sort.h"
 #include "clusters/search_state.h"
 
@@ -37,15 +39,21 @@ void sortCrossing(SearchWorkspace& w)
     radixSort(w.crossing, w.sorting, w.counts, 0, 3 * RANK_BITS, [](uint64_t k) { return k; });
 }
 
-int32_t storeClusters(SearchWorkspace& w, Sphere* spheres, Cluster* table)
+bool storeClusters(SearchWorkspace& w, Sphere* spheres, Cluster* table, FastCount& count)
 {
     const Gathered& g = w.g;
     const Bisection& b = w.b;
+    // The last of the preconditions, checked here, where the entries are
+    // about to be written anyway.
+    for (int32_t i = 1; i <= g.n; ++i)
+        if (!table[i].members.empty() || table[i].dirbits != 0)
+            return false;
     UnionFind& first = w.clusters.first;
     const int32_t* following = w.clusters.following.data();
     // Numbers by rank first, so that the spheres are written in list order.
     w.scratch.resize(static_cast<size_t>(g.n));
     int32_t* number = w.scratch.data();
+    count = FastCount{};
     int32_t clusters = 0;
     for (int32_t p = 0; p < g.n; ++p) {
         if (first.find(p) != p)
@@ -57,6 +65,9 @@ int32_t storeClusters(SearchWorkspace& w, Sphere* spheres, Cluster* table)
             members.push_back(g.sphereOf[r]);
             number[r] = clusters;
         }
+        const int32_t size = static_cast<int32_t>(members.size());
+        count.biggest = std::max(count.biggest, size);
+        count.total += size;
     }
     for (int32_t r = 0; r < g.n; ++r) {
         Sphere& sphere = spheres[g.sphereOf[r]];
@@ -66,16 +77,17 @@ int32_t storeClusters(SearchWorkspace& w, Sphere* spheres, Cluster* table)
         for (int32_t k = g.d; k < 3; ++k)
             sphere.c.comp[k] = 0.0f;
     }
-    return clusters;
+    count.next = clusters + 1;
+    return true;
 }
 
-bool fastSearch(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table, int32_t& next)
+bool fastSearch(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table, FastCount& count)
 {
     // Paths of more cuts than a code holds go cell by cell.
     if (L > CODE_BITS)
         return false;
     SearchWorkspace& w = searchWorkspace();
-    if (!gatherSpheres(w.g, spheres, all, table))
+    if (!gatherSpheres(w.g, spheres, all))
         return false;
     w.b.L = L;
     bisect(w.g, w.b);
@@ -85,6 +97,5 @@ bool fastSearch(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table
     crossingKeys(w.b, w.grid, w.pairs, w.crossing, w.cache);
     sortCrossing(w);
     replayJoins(w.b, w.crossing, w.clusters, w.nb);
-    next = storeClusters(w, spheres, table) + 1;
-    return true;
+    return storeClusters(w, spheres, table, count);
 }

@@ -17,5 +17,12 @@
 // radii >= 0, entries 1..N empty without direction bits) and whose
 // pair counts stay moderate. Otherwise it returns false and has changed
 // nothing, and the caller goes the cell-by-cell way. On success it returns
-// true with next = K + 1, as labelCell would have.
-bool fastSearch(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table, int32_t& next);
+// true with next = K + 1, as labelCell would have, and what
+// clusterStatistics would find in the entries 1..K, counted as they were
+// filled.
+struct FastCount {
+    int32_t next = 0;
+    int32_t biggest = 0;
+    int32_t total = 0;
+};
+bool fastSearch(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table, FastCount& count);

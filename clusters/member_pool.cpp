@@ -21,11 +21,36 @@ void MemberPool::reserve(size_t nodes)
         std::memset(blocks_.back().get(), 0, BLOCK_NODES * NODE);
         POOL_POISON(blocks_.back().get(), BLOCK_NODES * NODE);
     }
+    if (next_ == nullptr)
+        rewind();
+}
+
+void MemberPool::rewind()
+{
+    free_ = nullptr;
+    block_ = 0;
+    next_ = end_ = nullptr;
+    if (!blocks_.empty()) {
+        next_ = blocks_[0].get();
+        end_ = next_ + BLOCK_NODES * NODE;
+    }
+}
+
+void MemberPool::nextBlock()
+{
+    if (next_ != nullptr)
+        ++block_;
+    if (block_ == blocks_.size()) {
+        blocks_.emplace_back(new std::byte[BLOCK_NODES * NODE]);
+        POOL_POISON(blocks_.back().get(), BLOCK_NODES * NODE);
+    }
+    next_ = blocks_[block_].get();
+    end_ = next_ + BLOCK_NODES * NODE;
 }
 
 void* MemberPool::do_allocate(size_t bytes, size_t alignment)
 {
-    if (bytes > NODE || alignment > alignof(std::max_align_t) || NODE % alignment != 0)
+    if (!pooled(bytes, alignment))
         return std::pmr::new_delete_resource()->allocate(bytes, alignment);
     ++live_;
     if (free_ != nullptr) {
@@ -34,32 +59,24 @@ void* MemberPool::do_allocate(size_t bytes, size_t alignment)
         POOL_UNPOISON(node, NODE);
         return node;
     }
-    if (block_ < blocks_.size() && used_ == BLOCK_NODES) {
-        ++block_;
-        used_ = 0;
-    }
-    if (block_ == blocks_.size()) {
-        blocks_.emplace_back(new std::byte[BLOCK_NODES * NODE]);
-        POOL_POISON(blocks_.back().get(), BLOCK_NODES * NODE);
-        used_ = 0;
-    }
-    std::byte* node = blocks_[block_].get() + NODE * used_++;
+    if (next_ == end_)
+        nextBlock();
+    std::byte* node = next_;
+    next_ += NODE;
     POOL_UNPOISON(node, NODE);
     return node;
 }
 
 void MemberPool::do_deallocate(void* p, size_t bytes, size_t alignment)
 {
-    if (bytes > NODE || alignment > alignof(std::max_align_t) || NODE % alignment != 0) {
+    if (!pooled(bytes, alignment)) {
         std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
         return;
     }
     if (--live_ == 0) {
-        free_ = nullptr;
-        block_ = 0;
-        used_ = 0;
         for (const auto& block : blocks_)
             POOL_POISON(block.get(), BLOCK_NODES * NODE);
+        rewind();
         return;
     }
     FreeNode* node = static_cast<FreeNode*>(p);

@@ -25,12 +25,21 @@ private:
     static constexpr size_t NODE = 24;
     static constexpr size_t BLOCK_NODES = size_t(1) << 16;
 
+    static bool pooled(size_t bytes, size_t alignment)
+    {
+        return bytes <= NODE && alignment <= alignof(std::max_align_t) && NODE % alignment == 0;
+    }
+    // The next block, or a new one.
+    void nextBlock();
+    void rewind();
+
     struct FreeNode {
         FreeNode* next;
     };
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
-    size_t block_ = 0; // the block handed out from
-    size_t used_ = 0;  // nodes of it handed out
+    size_t block_ = 0;          // the block handed out from, or blocks_.size()
+    std::byte* next_ = nullptr; // its next node
+    std::byte* end_ = nullptr;
     FreeNode* free_ = nullptr;
     size_t live_ = 0;
 };

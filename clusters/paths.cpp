@@ -19,7 +19,7 @@ constexpr float CUBE_TOP = 1.0f + 1.0f / 16384.0f;
 
 } // namespace
 
-bool gatherSpheres(Gathered& g, const Sphere* spheres, const IndexList& all, const Cluster* table)
+bool gatherSpheres(Gathered& g, const Sphere* spheres, const IndexList& all)
 {
     if (all.empty() || all.size() > static_cast<size_t>(MAX_SPHERES))
         return false;
@@ -27,14 +27,9 @@ bool gatherSpheres(Gathered& g, const Sphere* spheres, const IndexList& all, con
     const int32_t d = spheres[all.front()].c.dim;
     if (d < 1 || d > 3)
         return false;
-    for (int32_t i = 1; i <= n; ++i)
-        if (!table[i].members.empty() || table[i].dirbits != 0)
-            return false;
-
     g.n = n;
     g.d = d;
     g.sameRadius = true;
-    g.inCube = true;
     g.sphereOf.resize(static_cast<size_t>(n));
     for (auto& c : g.comp)
         c.resize(static_cast<size_t>(n));
@@ -44,38 +39,49 @@ bool gatherSpheres(Gathered& g, const Sphere* spheres, const IndexList& all, con
         std::fill(g.seen.begin(), g.seen.end(), 0);
         g.stamp = 1;
     }
+    const uint32_t stamp = g.stamp;
+    uint32_t* seen = g.seen.data();
+    int32_t* sphereOf = g.sphereOf.data();
+    float* x = g.comp[0].data();
+    float* y = g.comp[1].data();
+    float* z = g.comp[2].data();
     const double firstRadius = spheres[all.front()].r;
     double biggest = 0.0;
     float lo[3] = {INFINITY, INFINITY, INFINITY};
     float hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-    float* comp[3] = {g.comp[0].data(), g.comp[1].data(), g.comp[2].data()};
+    bool fine = true;
     int32_t rank = 0;
     for (int32_t id : all) {
-        if (id < 0 || id > MAX_SPHERES || g.seen[id] == g.stamp)
+        if (id < 0 || id > MAX_SPHERES || seen[id] == stamp)
             return false;
-        g.seen[id] = g.stamp;
+        seen[id] = stamp;
         const Sphere& sphere = spheres[id];
-        if (sphere.c.dim != d || sphere.clno != 0 || !(sphere.r >= 0.0))
-            return false;
+        const float v[3] = {sphere.c.comp[0], d >= 2 ? sphere.c.comp[1] : 0.0f, d >= 3 ? sphere.c.comp[2] : 0.0f};
+        // Finite components and radius >= 0 (not a number fails).
+        fine = fine && sphere.c.dim == d && sphere.clno == 0 && sphere.r >= 0.0 && v[0] - v[0] == 0.0f &&
+               v[1] - v[1] == 0.0f && v[2] - v[2] == 0.0f;
         for (int32_t k = 0; k < 3; ++k) {
-            const float v = k < d ? sphere.c.comp[k] : 0.0f;
-            if (!std::isfinite(v))
-                return false;
-            comp[k][rank] = v;
-            lo[k] = std::min(lo[k], v);
-            hi[k] = std::max(hi[k], v);
+            lo[k] = std::min(lo[k], v[k]);
+            hi[k] = std::max(hi[k], v[k]);
         }
-        g.sphereOf[rank] = id;
+        x[rank] = v[0];
+        y[rank] = v[1];
+        z[rank] = v[2];
+        sphereOf[rank] = id;
         biggest = std::max(biggest, sphere.r);
-        if (sphere.r != firstRadius && g.sameRadius) {
-            g.sameRadius = false;
-            g.radius.assign(static_cast<size_t>(n), firstRadius);
-        }
-        if (!g.sameRadius)
+        if (sphere.r != firstRadius) {
+            if (g.sameRadius) {
+                g.sameRadius = false;
+                g.radius.assign(static_cast<size_t>(n), firstRadius);
+            }
             g.radius[rank] = sphere.r;
+        }
         ++rank;
     }
+    if (!fine)
+        return false;
     g.biggestRadius = biggest;
+    g.inCube = true;
     for (int32_t k = 0; k < 3; ++k) {
         g.lo[k] = lo[k];
         g.hi[k] = hi[k];
@@ -154,25 +160,22 @@ void fullPathCodes(const Gathered& g, Bisection& b)
                  (cellOf(z[r], scale[2], top[2]) << shift[2]);
 }
 
-// The cells of positions from..to-1, whose codes agree in their first bit
+// The cells of leaves from..to-1, whose codes agree in their first bit
 // bits: the cuts with spheres on both sides, their slabs and the order of
 // their joins (after both halves, lower first). Returns the largest radius.
 double findCuts(const Gathered& g, Bisection& b, int32_t from, int32_t to, int32_t bit, int32_t enclosing)
 {
-    const int32_t length = b.fullPaths ? b.fullLength : b.pathLength[b.rankAt[from]];
-    if (to - from == 1 || bit >= length) {
-        const int32_t leaf = static_cast<int32_t>(b.leafCut.size());
-        b.leafCut.push_back(enclosing);
-        b.leafCode.push_back(b.codeAt[from]);
-        double rmax = g.sameRadius ? g.biggestRadius : 0.0;
-        for (int32_t p = from; p < to; ++p) {
-            b.leafAt[p] = leaf;
-            if (!g.sameRadius)
-                rmax = std::max(rmax, b.radius[p]);
-        }
+    if (to - from == 1) {
+        b.leafCut[from] = enclosing;
+        if (g.sameRadius)
+            return g.biggestRadius;
+        double rmax = 0.0;
+        for (int32_t p = b.leafStart[from]; p < b.leafStart[from + 1]; ++p)
+            rmax = std::max(rmax, b.radius[p]);
         return rmax;
     }
-    const uint64_t* code = b.codeAt.data();
+    // Distinct leaves differ in a bit before the end of their paths.
+    const uint64_t* code = b.leafCode.data();
     const int32_t mid = static_cast<int32_t>(
         std::partition_point(code + from, code + to, [&](uint64_t c) { return !upperAt(c, bit); }) - code);
     if (mid == from || mid == to)
@@ -181,21 +184,77 @@ double findCuts(const Gathered& g, Bisection& b, int32_t from, int32_t to, int32
     b.cuts.push_back({});
     b.cuts[cut].parent = enclosing;
     b.cuts[cut].bit = bit;
-    b.cuts[cut].mid = mid;
+    b.cuts[cut].mid = b.leafStart[mid];
     const double rmax = std::max(findCuts(g, b, from, mid, bit + 1, cut), findCuts(g, b, mid, to, bit + 1, cut));
     uint64_t unused = 0;
     float x = 0.0f;
     int32_t axis = 0;
-    followPath(g, b, b.rankAt[from], unused, bit, &x, &axis);
+    followPath(g, b, b.rankAt[b.leafStart[from]], unused, bit, &x, &axis);
     Cut& c = b.cuts[cut];
     c.axis = axis;
     if (!b.nodeCut.empty())
-        b.nodeCut[treeNode(b.codeAt[from], bit)] = cut;
+        b.nodeCut[treeNode(code[from], bit)] = cut;
     const SlabBounds bounds = slabBounds(x, 2.0 * rmax);
     c.low = bounds.low;
     c.high = bounds.high;
     c.order = b.joins++;
     return rmax;
+}
+
+// Stably by code: the leaves in the recursion's order, list order inside.
+// Spheres share a leaf exactly when their codes are equal: paths that agree
+// so far meet the same extents, so they also end alike.
+void sortByCode(const Gathered& g, Bisection& b, int32_t longest)
+{
+    const int32_t n = g.n;
+    const uint64_t* code = b.code.data();
+    int32_t* positionOf = b.positionOf.data();
+    int32_t* leafAt = b.leafAt.data();
+    b.leafStart.clear();
+    b.leafCode.clear();
+    if (longest <= SHORT_CODE_BITS) {
+        // One counting pass, a leaf for each code that occurs.
+        const int32_t shift = CODE_BITS - longest;
+        auto digit = [&](uint64_t c) { return longest == 0 ? uint64_t(0) : c >> shift; };
+        const size_t buckets = size_t(1) << longest;
+        b.counts.assign(buckets, 0);
+        uint32_t* count = b.counts.data();
+        for (int32_t r = 0; r < n; ++r)
+            ++count[digit(code[r])];
+        b.leafOfDigit.resize(buckets);
+        uint32_t sum = 0;
+        for (size_t c = 0; c < buckets; ++c) {
+            const uint32_t here = count[c];
+            count[c] = sum;
+            b.leafOfDigit[c] = static_cast<int32_t>(b.leafCode.size());
+            if (here > 0) {
+                b.leafStart.push_back(static_cast<int32_t>(sum));
+                b.leafCode.push_back(longest == 0 ? 0 : uint64_t(c) << shift);
+            }
+            sum += here;
+        }
+        for (int32_t r = 0; r < n; ++r) {
+            const uint64_t c = digit(code[r]);
+            const int32_t p = static_cast<int32_t>(count[c]++);
+            positionOf[r] = p;
+            leafAt[p] = b.leafOfDigit[c];
+        }
+    } else {
+        b.sorting.resize(static_cast<size_t>(n));
+        for (int32_t r = 0; r < n; ++r)
+            b.sorting[r] = {code[r], r};
+        radixSort(b.sorting, b.sortScratch, b.counts, CODE_BITS - longest, CODE_BITS,
+                  [](const Bisection::Keyed& k) { return k.code; });
+        for (int32_t p = 0; p < n; ++p) {
+            positionOf[b.sorting[p].rank] = p;
+            if (p == 0 || b.sorting[p].code != b.sorting[p - 1].code) {
+                b.leafStart.push_back(p);
+                b.leafCode.push_back(b.sorting[p].code);
+            }
+            leafAt[p] = static_cast<int32_t>(b.leafCode.size()) - 1;
+        }
+    }
+    b.leafStart.push_back(n);
 }
 
 } // namespace
@@ -217,62 +276,39 @@ void bisect(const Gathered& g, Bisection& b)
     if (b.fullPaths) {
         fullPathCodes(g, b);
     } else {
-        b.pathLength.resize(static_cast<size_t>(n));
         longest = 0;
-        for (int32_t r = 0; r < n; ++r) {
-            const int32_t length = followPath(g, b, r, b.code[r], NONE, nullptr, nullptr);
-            b.pathLength[r] = static_cast<uint8_t>(length);
-            longest = std::max(longest, length);
-        }
+        for (int32_t r = 0; r < n; ++r)
+            longest = std::max(longest, followPath(g, b, r, b.code[r], NONE, nullptr, nullptr));
     }
 
-    // Stably by code: the leaves in the recursion's order, list order inside.
     b.rankAt.resize(static_cast<size_t>(n));
     b.positionOf.resize(static_cast<size_t>(n));
-    b.codeAt.resize(static_cast<size_t>(n));
-    if (longest <= SHORT_CODE_BITS) {
-        // One counting pass.
-        const int32_t shift = CODE_BITS - longest;
-        const uint64_t* code = b.code.data();
-        b.counts.assign((size_t(1) << longest) + 1, 0);
-        uint32_t* count = b.counts.data();
-        for (int32_t r = 0; r < n; ++r)
-            ++count[longest == 0 ? 1 : (code[r] >> shift) + 1];
-        for (size_t c = 1; c < b.counts.size(); ++c)
-            count[c] += count[c - 1];
-        for (int32_t r = 0; r < n; ++r)
-            b.positionOf[r] = static_cast<int32_t>(count[longest == 0 ? 0 : code[r] >> shift]++);
-    } else {
-        b.sorting.resize(static_cast<size_t>(n));
-        for (int32_t r = 0; r < n; ++r)
-            b.sorting[r] = {b.code[r], r};
-        radixSort(b.sorting, b.sortScratch, b.counts, CODE_BITS - longest, CODE_BITS,
-                  [](const Bisection::Keyed& k) { return k.code; });
-        for (int32_t p = 0; p < n; ++p)
-            b.positionOf[b.sorting[p].rank] = p;
-    }
+    b.leafAt.resize(static_cast<size_t>(n));
+    sortByCode(g, b, longest);
     // Into position order; the positions of a leaf follow one another, so
     // the writes go to as many places at once as there are leaves.
     for (auto& c : b.comp)
         c.resize(static_cast<size_t>(n));
     b.radius.resize(g.sameRadius ? 0 : static_cast<size_t>(n));
+    float* comp[3] = {b.comp[0].data(), b.comp[1].data(), b.comp[2].data()};
+    const float* from[3] = {g.comp[0].data(), g.comp[1].data(), g.comp[2].data()};
     for (int32_t r = 0; r < n; ++r) {
         const int32_t p = b.positionOf[r];
         b.rankAt[p] = r;
-        b.codeAt[p] = b.code[r];
-        for (int32_t k = 0; k < 3; ++k)
-            b.comp[k][p] = g.comp[k][r];
+        comp[0][p] = from[0][r];
+        comp[1][p] = from[1][r];
+        comp[2][p] = from[2][r];
         if (!g.sameRadius)
             b.radius[p] = g.radius[r];
     }
-    b.leafAt.resize(static_cast<size_t>(n));
-    b.leafCut.clear();
-    b.leafCode.clear();
+
+    const int32_t leaves = static_cast<int32_t>(b.leafCode.size());
+    b.leafCut.resize(static_cast<size_t>(leaves));
     b.cuts.clear();
     b.joins = 0;
     if (longest <= NODE_TABLE_BITS)
         b.nodeCut.assign(size_t(1) << longest, NONE);
     else
         b.nodeCut.clear();
-    findCuts(g, b, 0, n, 0, NONE);
+    findCuts(g, b, 0, leaves, 0, NONE);
 }

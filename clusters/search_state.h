@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "clusters/cluster_table.h"
+#include "clusters/fast_search.h"
 #include "clusters/union_find.h"
 #include "model/index_list.h"
 #include "model/sphere.h"
@@ -52,21 +53,20 @@ struct Cut {
 struct Bisection {
     int32_t L = 0;
     int32_t cutsIn[4] = {0, 0, 0, 0}; // by direction
-    // All paths make every cut (no extent stops halving); their length is
-    // then L and the code of a direction is the binary expansion.
+    // All paths make every cut (no extent stops halving); the code of a
+    // direction is then the binary expansion of the component.
     bool fullPaths = true;
     int32_t fullLength = 0;
-    // By rank: the path through the cuts, first cut first, and its length
-    // when not fullPaths.
+    // By rank: the path through the cuts, first cut first.
     std::vector<uint64_t> code;
-    std::vector<uint8_t> pathLength;
     std::vector<int32_t> rankAt;
     std::vector<int32_t> positionOf; // by rank
-    std::vector<uint64_t> codeAt;
     std::vector<int32_t> leafAt;
     std::vector<float> comp[3];      // the centres by position
     std::vector<double> radius;      // by position, when the radii differ
-    // By leaf, in position order: the innermost cut around it, its code.
+    // By leaf, in position order: its first position (and one more), the
+    // innermost cut around it, its code.
+    std::vector<int32_t> leafStart;
     std::vector<int32_t> leafCut;
     std::vector<uint64_t> leafCode;
     std::vector<Cut> cuts;
@@ -80,6 +80,7 @@ struct Bisection {
     };
     std::vector<Keyed> sorting, sortScratch;
     std::vector<uint32_t> counts;
+    std::vector<int32_t> leafOfDigit;
 };
 
 inline bool upperAt(uint64_t code, int32_t bit)
@@ -110,9 +111,9 @@ struct Clusters {
     std::vector<int32_t> last;
 };
 
-// Fills g from the list; false, with nothing changed, for inputs outside
-// the fast search's preconditions.
-bool gatherSpheres(Gathered& g, const Sphere* spheres, const IndexList& all, const Cluster* table);
+// Fills g from the list; false for inputs outside the fast search's
+// preconditions (but for those about the table, see storeClusters).
+bool gatherSpheres(Gathered& g, const Sphere* spheres, const IndexList& all);
 // Codes, positions, leaves and cuts.
 void bisect(const Gathered& g, Bisection& b);
 
@@ -208,5 +209,6 @@ SearchWorkspace& searchWorkspace();
 // The crossing keys into the order of the joins.
 void sortCrossing(SearchWorkspace& w);
 // Numbers in the order of the first positions: the member lists into the
-// table, clno into the spheres. Returns the number of clusters.
-int32_t storeClusters(SearchWorkspace& w, Sphere* spheres, Cluster* table);
+// table, clno into the spheres. False, with nothing written, when the entries
+// 1..N are not empty or carry direction bits.
+bool storeClusters(SearchWorkspace& w, Sphere* spheres, Cluster* table, FastCount& count);
