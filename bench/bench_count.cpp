@@ -160,6 +160,11 @@ void plainGrid(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Throw160000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindClusters)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
+// Far above the critical radius: every factor the batch tool takes.
+BENCHMARK(BM_FindClusters)
+    ->ArgsProduct({{160000}, {200, 250, 300, 400, 500, 600, 700, 800, 900, 1000}})
+    ->ArgNames({"N", "f%"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountSpheres)->Args({160000, 25})->Args({160000, 100})->Args({160000, 200})->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionFindCount)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceCount)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);

@@ -8,13 +8,6 @@
 
 namespace {
 
-// Slots beyond the last sphere that a block of four may read.
-constexpr int32_t SLACK = 4;
-// Configurations far denser than any the program throws (thousands of
-// spheres around one point) would need this many pair tests or crossing
-// keys; the cell-by-cell way copes with them better.
-constexpr int64_t MAX_CANDIDATES = int64_t(1) << 28;
-constexpr size_t MAX_CROSSING = size_t(1) << 22;
 // No more cells than about one per sphere: emptier grids cost more in
 // cells walked than they save in pairs tested.
 constexpr double SPHERES_PER_CELL = 1.0;
@@ -22,9 +15,63 @@ constexpr double SPHERES_PER_CELL = 1.0;
 // skipped by a branch.
 constexpr double FEW_HITS = 0.12;
 
+} // namespace
+
+void fillGrid(const Gathered& g, const Bisection& b, Grid& grid)
+{
+    const int32_t n = g.n;
+    const int32_t pad = grid.pad;
+    grid.row = grid.cells[0] + 2 * pad;
+    grid.layer = grid.row * (grid.cells[1] + 2 * pad);
+    const int32_t padded = grid.layer * (grid.cells[2] + 2 * pad);
+    grid.start.assign(static_cast<size_t>(padded) + 2, 0);
+    int32_t* start = grid.start.data();
+    const int32_t* cellAt = grid.cellAt.data();
+    for (int32_t p = 0; p < n; ++p)
+        ++start[cellAt[p] + 2];
+    for (int32_t c = 2; c < padded + 2; ++c)
+        start[c] += start[c - 1];
+
+    // Each sphere is written to one place only, as a whole record, and then
+    // the records are taken apart in slot order.
+    const float* x = b.comp[0].data();
+    const float* y = b.comp[1].data();
+    const float* z = b.comp[2].data();
+    grid.staging.resize(static_cast<size_t>(n));
+    grid.position.resize(static_cast<size_t>(n));
+    grid.radius.resize(g.sameRadius ? 0 : static_cast<size_t>(n) + GRID_SLACK);
+    Grid::Slot* staging = grid.staging.data();
+    int32_t* position = grid.position.data();
+    const int32_t* leafAt = b.leafAt.data();
+    for (int32_t p = 0; p < n; ++p) {
+        const int32_t i = start[cellAt[p] + 1]++;
+        staging[i] = {x[p], y[p], z[p], leafAt[p]};
+        position[i] = p;
+        if (!g.sameRadius)
+            grid.radius[i] = b.radius[p];
+    }
+    grid.start.pop_back(); // start[c]: the first slot of cell c
+
+    const size_t slots = static_cast<size_t>(n) + GRID_SLACK;
+    grid.x.resize(slots);
+    grid.y.resize(slots);
+    grid.z.resize(slots);
+    grid.leaf.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        grid.x[i] = staging[i].x;
+        grid.y[i] = staging[i].y;
+        grid.z[i] = staging[i].z;
+        grid.leaf[i] = staging[i].leaf;
+    }
+    for (size_t i = static_cast<size_t>(n); i < slots; ++i)
+        grid.x[i] = grid.y[i] = grid.z[i] = 0.0f;
+}
+
+namespace {
+
 // Cells at least one largest diameter wide, with a margin for the rounding
 // of the float differences, so that overlapping spheres lie in the same or
-// in neighbouring cells; the spheres into their slots, in list order.
+// in neighbouring cells.
 void buildGrid(const Gathered& g, const Bisection& b, Grid& grid)
 {
     const int32_t n = g.n;
@@ -45,55 +92,17 @@ void buildGrid(const Gathered& g, const Bisection& b, Grid& grid)
         lo[k] = g.lo[k];
         top[k] = static_cast<float>(c - 1.0);
     }
-    grid.row = grid.cells[0] + 2;
-    grid.layer = grid.row * (grid.cells[1] + 2);
-    const int32_t padded = grid.layer * (grid.cells[2] + 2);
-    const int32_t row = grid.row, layer = grid.layer;
-
+    grid.pad = 1;
+    const int32_t row = grid.cells[0] + 2, layer = row * (grid.cells[1] + 2);
     const float* x = b.comp[0].data();
     const float* y = b.comp[1].data();
     const float* z = b.comp[2].data();
-    grid.start.assign(static_cast<size_t>(padded) + 2, 0);
     grid.cellAt.resize(static_cast<size_t>(n));
-    int32_t* start = grid.start.data();
     int32_t* cellAt = grid.cellAt.data();
     const auto at = [&](float v, int32_t k) { return 1 + static_cast<int32_t>(std::min((v - lo[k]) * scale[k], top[k])); };
-    for (int32_t p = 0; p < n; ++p) {
-        const int32_t c = at(z[p], 2) * layer + at(y[p], 1) * row + at(x[p], 0);
-        cellAt[p] = c;
-        ++start[c + 2];
-    }
-    for (int32_t c = 2; c < padded + 2; ++c)
-        start[c] += start[c - 1];
-
-    grid.staging.resize(static_cast<size_t>(n));
-    grid.position.resize(static_cast<size_t>(n));
-    grid.radius.resize(g.sameRadius ? 0 : static_cast<size_t>(n) + SLACK);
-    Grid::Slot* staging = grid.staging.data();
-    int32_t* position = grid.position.data();
-    const int32_t* leafAt = b.leafAt.data();
-    for (int32_t p = 0; p < n; ++p) {
-        const int32_t i = start[cellAt[p] + 1]++;
-        staging[i] = {x[p], y[p], z[p], leafAt[p]};
-        position[i] = p;
-        if (!g.sameRadius)
-            grid.radius[i] = b.radius[p];
-    }
-    grid.start.pop_back(); // start[c]: the first slot of cell c
-
-    const size_t slots = static_cast<size_t>(n) + SLACK;
-    grid.x.resize(slots);
-    grid.y.resize(slots);
-    grid.z.resize(slots);
-    grid.leaf.resize(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        grid.x[i] = staging[i].x;
-        grid.y[i] = staging[i].y;
-        grid.z[i] = staging[i].z;
-        grid.leaf[i] = staging[i].leaf;
-    }
-    for (size_t i = static_cast<size_t>(n); i < slots; ++i)
-        grid.x[i] = grid.y[i] = grid.z[i] = 0.0f;
+    for (int32_t p = 0; p < n; ++p)
+        cellAt[p] = at(z[p], 2) * layer + at(y[p], 1) * row + at(x[p], 0);
+    fillGrid(g, b, grid);
 }
 
 // Raw pointers throughout: the loops write through some of them, and with
@@ -136,7 +145,7 @@ struct Finder {
             size[a] += size[c];
             return;
         }
-        if (crossing.size() >= MAX_CROSSING) {
+        if (crossing.size() >= MAX_CROSSING_PAIRS) {
             fits = false;
             return;
         }
@@ -208,7 +217,7 @@ struct Finder {
                         others += to[r] - from[r];
                     }
                     candidates += (end - begin) * others;
-                    if (candidates > MAX_CANDIDATES)
+                    if (candidates > MAX_PAIR_TESTS)
                         return false;
                     for (int32_t i = begin; i < end; ++i) {
                         int32_t count = scan<SameRadius, FewHits>(i, i + 1, ownEnd, 0);
@@ -227,7 +236,8 @@ struct Finder {
 
 } // namespace
 
-bool findPairs(const Gathered& g, const Bisection& b, Grid& grid, UnionFind& sets, std::vector<uint64_t>& crossing)
+bool findPairsInCells(const Gathered& g, const Bisection& b, Grid& grid, UnionFind& sets,
+                      std::vector<uint64_t>& crossing)
 {
     sets.reset(g.n, true);
     crossing.clear();
@@ -236,7 +246,7 @@ bool findPairs(const Gathered& g, const Bisection& b, Grid& grid, UnionFind& set
     if (!(g.biggestRadius > 0.0))
         return true;
     const double sum = g.biggestRadius + g.biggestRadius;
-    grid.hits.resize(static_cast<size_t>(g.n) + SLACK);
+    grid.hits.resize(static_cast<size_t>(g.n) + GRID_SLACK);
     Finder finder{grid.x.data(),     grid.y.data(),      grid.z.data(),    grid.radius.data(),
                   grid.leaf.data(),  grid.hits.data(),   sets.parent.data(), sets.size.data(),
                   crossing,          sum * sum,          preLimits(sum * sum)};
@@ -252,4 +262,11 @@ bool findPairs(const Gathered& g, const Bisection& b, Grid& grid, UnionFind& set
     if (g.sameRadius)
         return fewHits ? finder.run<true, true>(grid) : finder.run<true, false>(grid);
     return fewHits ? finder.run<false, true>(grid) : finder.run<false, false>(grid);
+}
+
+bool findPairs(const Gathered& g, const Bisection& b, Grid& grid, UnionFind& sets, std::vector<uint64_t>& crossing)
+{
+    if (findPairsInCliques(g, b, grid, sets, crossing))
+        return true;
+    return findPairsInCells(g, b, grid, sets, crossing);
 }

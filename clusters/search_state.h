@@ -117,12 +117,21 @@ bool gatherSpheres(Gathered& g, const Sphere* spheres, const IndexList& all);
 // Codes, positions, leaves and cuts.
 void bisect(const Gathered& g, Bisection& b);
 
+// Slots beyond the last sphere that a block of four tests may read.
+inline constexpr int32_t GRID_SLACK = 4;
+// Configurations far denser than any the program throws (thousands of
+// spheres around one point) would need this many pair tests or crossing
+// pairs; the cell-by-cell way copes with them better.
+inline constexpr int64_t MAX_PAIR_TESTS = int64_t(1) << 28;
+inline constexpr size_t MAX_CROSSING_PAIRS = size_t(1) << 22;
+
 // The spheres by slot: grouped by cell, cells row by row along x, with empty
 // cells around the occupied ones so that no neighbour needs a bounds test.
 // A few slots beyond the last sphere let a block of four tests read past
 // the end of a range.
 struct Grid {
     int32_t cells[3] = {1, 1, 1}; // occupied cells per direction
+    int32_t pad = 1;              // empty cells on each side
     int32_t row = 0;              // slots between cells (y + 1) and y
     int32_t layer = 0;            // and between layers
     std::vector<int32_t> start;   // per padded cell, and one more
@@ -153,6 +162,18 @@ inline uint64_t slotPair(int32_t i, int32_t j)
 // configuration would need far more pair tests or crossing pairs than any
 // throw does.
 bool findPairs(const Gathered& g, const Bisection& b, Grid& grid, UnionFind& sets, std::vector<uint64_t>& crossing);
+// The two ways: through cells about one diameter wide, testing every pair of
+// neighbouring spheres; and, for dense configurations, through cells so
+// small that all their spheres overlap, testing pairs of cells only until
+// they are joined, with one pair kept for each two cells across a cut. The
+// second returns false, having changed nothing, where it does not apply.
+bool findPairsInCells(const Gathered& g, const Bisection& b, Grid& grid, UnionFind& sets,
+                      std::vector<uint64_t>& crossing);
+bool findPairsInCliques(const Gathered& g, const Bisection& b, Grid& grid, UnionFind& sets,
+                        std::vector<uint64_t>& crossing);
+// The slots from grid.cellAt (by position) and grid.pad, cells, in position
+// order inside each cell.
+void fillGrid(const Gathered& g, const Bisection& b, Grid& grid);
 
 // The leaf clusters from the sets of findPairs: named by their first
 // positions, members chained in position order.
