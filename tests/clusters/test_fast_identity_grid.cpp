@@ -64,4 +64,29 @@ INSTANTIATE_TEST_SUITE_P(Menu, MenuConfigurations, ::testing::ValuesIn(menuCases
                                     std::to_string(static_cast<int>(info.param.factor * 100 + 0.5));
                          });
 
+// Far above the critical radius, up to the largest factor the batch tool
+// takes, where the count joins cells instead of testing every pair.
+const double BATCH_FACTORS[] = {2.5, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0};
+
+std::vector<MenuCase> batchCases()
+{
+    std::vector<MenuCase> cases;
+    for (int32_t N : {2500, 20000, 160000})
+        for (double factor : BATCH_FACTORS) {
+#ifdef __SANITIZE_ADDRESS__
+            // The reference takes minutes for 160000 spheres there.
+            if (N > 20000)
+                continue;
+#endif
+            cases.push_back({N, factor});
+        }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchFactors, MenuConfigurations, ::testing::ValuesIn(batchCases()),
+                         [](const ::testing::TestParamInfo<MenuCase>& info) {
+                             return "N" + std::to_string(info.param.N) + "_x" +
+                                    std::to_string(static_cast<int>(info.param.factor * 100 + 0.5));
+                         });
+
 } // namespace
