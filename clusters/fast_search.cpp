@@ -1,6 +1,7 @@
 #include "clusters/fast_search.h"
 
 #include <algorithm>
+#include <new>
 
 #include "clusters/radix_sort.h"
 #include "clusters/search_state.h"
@@ -33,6 +34,73 @@ SearchWorkspace& searchWorkspace()
     static SearchWorkspace w;
     return w;
 }
+
+void prepareSearch(SearchWorkspace& w, int32_t n)
+{
+    const size_t s = static_cast<size_t>(n);
+    const size_t slots = s + GRID_SLACK;
+    // Touched, not only reserved: the pages are then there for the first
+    // count as for any other.
+    auto grow = [](auto& v, size_t size) {
+        if (v.size() < size)
+            v.resize(size);
+    };
+    grow(w.g.sphereOf, s);
+    for (auto& c : w.g.comp)
+        grow(c, s);
+    grow(w.g.seen, static_cast<size_t>(MAX_SPHERES) + 1);
+    grow(w.b.code, s);
+    grow(w.b.rankAt, s);
+    grow(w.b.positionOf, s);
+    grow(w.b.leafAt, s);
+    for (auto& c : w.b.comp)
+        grow(c, s);
+    grow(w.b.counts, size_t(1) << SHORT_CODE_BITS);
+    grow(w.b.leafOfDigit, size_t(1) << SHORT_CODE_BITS);
+    // Cells: about one per sphere for the cells of a diameter, at most four
+    // for the cells of overlapping spheres, with their padding.
+    grow(w.grid.start, 4 * s + 4096 + 2);
+    grow(w.grid.cellAt, s);
+    grow(w.grid.staging, s);
+    grow(w.grid.x, slots);
+    grow(w.grid.y, slots);
+    grow(w.grid.z, slots);
+    grow(w.grid.leaf, s);
+    grow(w.grid.position, s);
+    grow(w.grid.root, s);
+    grow(w.grid.hits, slots);
+    grow(w.sets.parent, s);
+    grow(w.sets.size, s);
+    grow(w.clusters.first.parent, s);
+    grow(w.clusters.following, s);
+    grow(w.clusters.last, s);
+    grow(w.nb.head, s);
+    grow(w.nb.tail, s);
+    grow(w.nb.marked, s);
+    grow(w.scratch, s);
+    // Pairs across cuts: a few per sphere at twice the critical radius.
+    grow(w.pairs, 2 * s);
+    grow(w.crossing, s / 4);
+    grow(w.sorting, s / 4);
+    grow(w.nb.pool, s / 2);
+}
+
+namespace {
+
+// The workspace for the largest count, made before main: the first count of
+// a process then costs what any later one does. Without the memory for it
+// the counts grow it as they go.
+struct Prepared {
+    Prepared()
+    {
+        try {
+            prepareSearch(searchWorkspace(), MAX_SPHERES);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+} prepared;
+
+} // namespace
 
 void sortCrossing(SearchWorkspace& w)
 {

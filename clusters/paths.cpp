@@ -11,9 +11,6 @@
 
 namespace {
 
-// Codes of up to this many bits are sorted in one counting pass.
-constexpr int32_t SHORT_CODE_BITS = 16;
-
 // Throws put a centre at most 1/32767 above 1.
 constexpr float CUBE_TOP = 1.0f + 1.0f / 16384.0f;
 

@@ -89,6 +89,8 @@ inline bool upperAt(uint64_t code, int32_t bit)
 }
 
 inline constexpr int32_t NODE_TABLE_BITS = 16;
+// Codes of up to this many bits are sorted in one counting pass.
+inline constexpr int32_t SHORT_CODE_BITS = 16;
 
 inline size_t treeNode(uint64_t code, int32_t bit)
 {
@@ -226,6 +228,8 @@ struct SearchWorkspace {
     std::vector<uint32_t> counts;
 };
 SearchWorkspace& searchWorkspace();
+// Every array grown to n spheres.
+void prepareSearch(SearchWorkspace& w, int32_t n);
 
 // The crossing keys into the order of the joins.
 void sortCrossing(SearchWorkspace& w);
