@@ -77,7 +77,9 @@ void placeInCells(const Gathered& g, const Bisection& b, const Plan& plan, Grid&
     const int32_t stride[3] = {1, row, row * (grid.cells[1] + 2 * grid.pad)};
     grid.cellAt.resize(static_cast<size_t>(g.n));
     for (int32_t p = 0; p < g.n; ++p) {
-        const uint64_t code = b.leafCode[b.leafAt[p]];
+        const Placed& sphere = b.placed[p];
+        const uint64_t code = b.leafCode[sphere.leaf];
+        const float v[3] = {sphere.x, sphere.y, sphere.z};
         int32_t c = 0;
         for (int32_t k = 0; k < 3; ++k) {
             int32_t at = 0;
@@ -86,8 +88,8 @@ void placeInCells(const Gathered& g, const Bisection& b, const Plan& plan, Grid&
                     plan.cuts[k] > 0 ? static_cast<int32_t>((code >> plan.shift[k]) & ((uint64_t(1) << plan.cuts[k]) - 1))
                                      : 0;
                 const int32_t first = slice * plan.perSlice[k];
-                const float v = b.comp[k][p] * static_cast<float>(plan.cells[k]);
-                at = std::clamp(static_cast<int32_t>(v), first, first + plan.perSlice[k] - 1);
+                at = std::clamp(static_cast<int32_t>(v[k] * static_cast<float>(plan.cells[k])), first,
+                                first + plan.perSlice[k] - 1);
             }
             c += (at + grid.pad) * stride[k];
         }

@@ -52,9 +52,7 @@ void prepareSearch(SearchWorkspace& w, int32_t n)
     grow(w.b.code, s);
     grow(w.b.rankAt, s);
     grow(w.b.positionOf, s);
-    grow(w.b.leafAt, s);
-    for (auto& c : w.b.comp)
-        grow(c, s);
+    grow(w.b.placed, s);
     grow(w.b.counts, size_t(1) << SHORT_CODE_BITS);
     grow(w.b.leafOfDigit, size_t(1) << SHORT_CODE_BITS);
     // Cells: about one per sphere for the cells of a diameter, at most four
@@ -104,21 +102,38 @@ struct Prepared {
 
 void sortCrossing(SearchWorkspace& w)
 {
-    radixSort(w.crossing, w.sorting, w.counts, 0, 3 * RANK_BITS, [](uint64_t k) { return k; });
+    // The passes of the radix sort cost their buckets whatever the number
+    // of keys.
+    if (w.crossing.size() < 4096)
+        std::sort(w.crossing.begin(), w.crossing.end());
+    else
+        radixSort(w.crossing, w.sorting, w.counts, 0, 3 * RANK_BITS, [](uint64_t k) { return k; });
 }
+
+namespace {
+
+bool unused(const Cluster& entry)
+{
+    return entry.members.empty() && entry.dirbits == 0;
+}
+
+// Back to what the caller gave: the entries filled so far were empty.
+bool undo(Cluster* table, int32_t filled)
+{
+    for (int32_t k = 1; k <= filled; ++k)
+        table[k].members.clear();
+    return false;
+}
+
+} // namespace
 
 bool storeClusters(SearchWorkspace& w, Sphere* spheres, Cluster* table, FastCount& count)
 {
     const Gathered& g = w.g;
     const Bisection& b = w.b;
-    // The last of the preconditions, checked here, where the entries are
-    // about to be written anyway.
-    for (int32_t i = 1; i <= g.n; ++i)
-        if (!table[i].members.empty() || table[i].dirbits != 0)
-            return false;
     UnionFind& first = w.clusters.first;
     const int32_t* following = w.clusters.following.data();
-    // Numbers by rank first, so that the spheres are written in list order.
+    // Numbers by position first; the spheres are written in list order.
     w.scratch.resize(static_cast<size_t>(g.n));
     int32_t* number = w.scratch.data();
     count = FastCount{};
@@ -127,19 +142,25 @@ bool storeClusters(SearchWorkspace& w, Sphere* spheres, Cluster* table, FastCoun
         if (first.find(p) != p)
             continue;
         ++clusters;
-        IndexList& members = table[clusters].members;
+        // The last of the preconditions is checked as each entry is
+        // reached, and for the rest after the last cluster.
+        Cluster& entry = table[clusters];
+        if (!unused(entry))
+            return undo(table, clusters - 1);
         for (int32_t q = p; q != NONE; q = following[q]) {
-            const int32_t r = b.rankAt[q];
-            members.push_back(g.sphereOf[r]);
-            number[r] = clusters;
+            entry.members.push_back(g.sphereOf[b.rankAt[q]]);
+            number[q] = clusters;
         }
-        const int32_t size = static_cast<int32_t>(members.size());
+        const int32_t size = static_cast<int32_t>(entry.members.size());
         count.biggest = std::max(count.biggest, size);
         count.total += size;
     }
+    for (int32_t k = clusters + 1; k <= g.n; ++k)
+        if (!unused(table[k]))
+            return undo(table, clusters);
     for (int32_t r = 0; r < g.n; ++r) {
         Sphere& sphere = spheres[g.sphereOf[r]];
-        sphere.clno = number[r];
+        sphere.clno = number[b.positionOf[r]];
         // The cell-by-cell search copies whole sphere records, which clears
         // the components beyond the dimension.
         for (int32_t k = g.d; k < 3; ++k)

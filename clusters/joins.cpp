@@ -38,7 +38,7 @@ void leafClusters(Grid& grid, UnionFind& sets, Clusters& clusters, std::vector<i
 
 namespace {
 
-constexpr size_t CACHE_ENTRIES = 4096;
+constexpr int32_t CACHE_BITS = 12;
 constexpr uint64_t EMPTY = ~uint64_t(0);
 
 } // namespace
@@ -47,7 +47,11 @@ void crossingKeys(const Bisection& b, const Grid& grid, const std::vector<uint64
                   std::vector<uint64_t>& keys, CrossingCache& cache)
 {
     keys.clear();
-    cache.entries.assign(CACHE_ENTRIES, {EMPTY, 0});
+    // No larger than the pairs need: it is cleared for every count.
+    int32_t bits = 4;
+    while (bits < CACHE_BITS && (size_t(1) << bits) < pairs.size())
+        ++bits;
+    cache.entries.assign(size_t(1) << bits, {EMPTY, 0});
     for (uint64_t pair : pairs) {
         int32_t i = static_cast<int32_t>(pair >> 32);
         int32_t j = static_cast<int32_t>(pair & 0xffffffffu);
@@ -71,7 +75,7 @@ void crossingKeys(const Bisection& b, const Grid& grid, const std::vector<uint64
             continue;
         const uint64_t key = crossingKey(cut.order, b.rankAt[grid.position[i]], b.rankAt[grid.position[j]]);
         const uint64_t between = crossingKey(cut.order, grid.root[i], grid.root[j]);
-        CrossingCache::Entry& e = cache.entries[(between * 0x9E3779B97F4A7C15ull) >> 52];
+        CrossingCache::Entry& e = cache.entries[(between * 0x9E3779B97F4A7C15ull) >> (64 - bits)];
         if (e.clusters == between) {
             e.key = std::min(e.key, key);
             continue;

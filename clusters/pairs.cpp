@@ -34,18 +34,15 @@ void fillGrid(const Gathered& g, const Bisection& b, Grid& grid)
 
     // Each sphere is written to one place only, as a whole record, and then
     // the records are taken apart in slot order.
-    const float* x = b.comp[0].data();
-    const float* y = b.comp[1].data();
-    const float* z = b.comp[2].data();
+    const Placed* placed = b.placed.data();
     grid.staging.resize(static_cast<size_t>(n));
     grid.position.resize(static_cast<size_t>(n));
     grid.radius.resize(g.sameRadius ? 0 : static_cast<size_t>(n) + GRID_SLACK);
-    Grid::Slot* staging = grid.staging.data();
+    Placed* staging = grid.staging.data();
     int32_t* position = grid.position.data();
-    const int32_t* leafAt = b.leafAt.data();
     for (int32_t p = 0; p < n; ++p) {
         const int32_t i = start[cellAt[p] + 1]++;
-        staging[i] = {x[p], y[p], z[p], leafAt[p]};
+        staging[i] = placed[p];
         position[i] = p;
         if (!g.sameRadius)
             grid.radius[i] = b.radius[p];
@@ -94,14 +91,12 @@ void buildGrid(const Gathered& g, const Bisection& b, Grid& grid)
     }
     grid.pad = 1;
     const int32_t row = grid.cells[0] + 2, layer = row * (grid.cells[1] + 2);
-    const float* x = b.comp[0].data();
-    const float* y = b.comp[1].data();
-    const float* z = b.comp[2].data();
+    const Placed* placed = b.placed.data();
     grid.cellAt.resize(static_cast<size_t>(n));
     int32_t* cellAt = grid.cellAt.data();
     const auto at = [&](float v, int32_t k) { return 1 + static_cast<int32_t>(std::min((v - lo[k]) * scale[k], top[k])); };
     for (int32_t p = 0; p < n; ++p)
-        cellAt[p] = at(z[p], 2) * layer + at(y[p], 1) * row + at(x[p], 0);
+        cellAt[p] = at(placed[p].z, 2) * layer + at(placed[p].y, 1) * row + at(placed[p].x, 0);
     fillGrid(g, b, grid);
 }
 

@@ -152,9 +152,24 @@ void fullPathCodes(const Gathered& g, Bisection& b)
         const float scaled = std::clamp(v * s, 0.0f, static_cast<float>(top)); // exact
         return static_cast<uint64_t>(static_cast<int32_t>(scaled));
     };
-    for (int32_t r = 0; r < g.n; ++r)
-        out[r] = (cellOf(x[r], scale[0], top[0]) << shift[0]) | (cellOf(y[r], scale[1], top[1]) << shift[1]) |
-                 (cellOf(z[r], scale[2], top[2]) << shift[2]);
+    auto codeOf = [&](int32_t r) {
+        return (cellOf(x[r], scale[0], top[0]) << shift[0]) | (cellOf(y[r], scale[1], top[1]) << shift[1]) |
+               (cellOf(z[r], scale[2], top[2]) << shift[2]);
+    };
+    if (used > SHORT_CODE_BITS) {
+        for (int32_t r = 0; r < g.n; ++r)
+            out[r] = codeOf(r);
+        return;
+    }
+    // Counted for the sort as they are made.
+    b.counts.assign(size_t(1) << used, 0);
+    uint32_t* count = b.counts.data();
+    const int32_t digitShift = CODE_BITS - used;
+    for (int32_t r = 0; r < g.n; ++r) {
+        const uint64_t code = codeOf(r);
+        out[r] = code;
+        ++count[used == 0 ? 0 : code >> digitShift];
+    }
 }
 
 // The cells of leaves from..to-1, whose codes agree in their first bit
@@ -198,15 +213,28 @@ double findCuts(const Gathered& g, Bisection& b, int32_t from, int32_t to, int32
     return rmax;
 }
 
-// Stably by code: the leaves in the recursion's order, list order inside.
-// Spheres share a leaf exactly when their codes are equal: paths that agree
-// so far meet the same extents, so they also end alike.
-void sortByCode(const Gathered& g, Bisection& b, int32_t longest)
+// Stably by code: the leaves in the recursion's order, list order inside,
+// and the centres into that order. Spheres share a leaf exactly when their
+// codes are equal: paths that agree so far meet the same extents, so they
+// also end alike. The positions of a leaf follow one another, so the writes
+// go to as many places at once as there are leaves.
+void sortByCode(const Gathered& g, Bisection& b, int32_t longest, bool counted)
 {
     const int32_t n = g.n;
     const uint64_t* code = b.code.data();
     int32_t* positionOf = b.positionOf.data();
-    int32_t* leafAt = b.leafAt.data();
+    int32_t* rankAt = b.rankAt.data();
+    b.placed.resize(static_cast<size_t>(n));
+    b.radius.resize(g.sameRadius ? 0 : static_cast<size_t>(n));
+    Placed* placed = b.placed.data();
+    const float* from[3] = {g.comp[0].data(), g.comp[1].data(), g.comp[2].data()};
+    auto place = [&](int32_t r, int32_t p, int32_t leaf) {
+        positionOf[r] = p;
+        rankAt[p] = r;
+        placed[p] = {from[0][r], from[1][r], from[2][r], leaf};
+        if (!g.sameRadius)
+            b.radius[p] = g.radius[r];
+    };
     b.leafStart.clear();
     b.leafCode.clear();
     if (longest <= SHORT_CODE_BITS) {
@@ -214,10 +242,12 @@ void sortByCode(const Gathered& g, Bisection& b, int32_t longest)
         const int32_t shift = CODE_BITS - longest;
         auto digit = [&](uint64_t c) { return longest == 0 ? uint64_t(0) : c >> shift; };
         const size_t buckets = size_t(1) << longest;
-        b.counts.assign(buckets, 0);
+        if (!counted) {
+            b.counts.assign(buckets, 0);
+            for (int32_t r = 0; r < n; ++r)
+                ++b.counts[digit(code[r])];
+        }
         uint32_t* count = b.counts.data();
-        for (int32_t r = 0; r < n; ++r)
-            ++count[digit(code[r])];
         b.leafOfDigit.resize(buckets);
         uint32_t sum = 0;
         for (size_t c = 0; c < buckets; ++c) {
@@ -230,11 +260,10 @@ void sortByCode(const Gathered& g, Bisection& b, int32_t longest)
             }
             sum += here;
         }
+        const int32_t* leafOfDigit = b.leafOfDigit.data();
         for (int32_t r = 0; r < n; ++r) {
             const uint64_t c = digit(code[r]);
-            const int32_t p = static_cast<int32_t>(count[c]++);
-            positionOf[r] = p;
-            leafAt[p] = b.leafOfDigit[c];
+            place(r, static_cast<int32_t>(count[c]++), leafOfDigit[c]);
         }
     } else {
         b.sorting.resize(static_cast<size_t>(n));
@@ -243,12 +272,11 @@ void sortByCode(const Gathered& g, Bisection& b, int32_t longest)
         radixSort(b.sorting, b.sortScratch, b.counts, CODE_BITS - longest, CODE_BITS,
                   [](const Bisection::Keyed& k) { return k.code; });
         for (int32_t p = 0; p < n; ++p) {
-            positionOf[b.sorting[p].rank] = p;
             if (p == 0 || b.sorting[p].code != b.sorting[p - 1].code) {
                 b.leafStart.push_back(p);
                 b.leafCode.push_back(b.sorting[p].code);
             }
-            leafAt[p] = static_cast<int32_t>(b.leafCode.size()) - 1;
+            place(b.sorting[p].rank, p, static_cast<int32_t>(b.leafCode.size()) - 1);
         }
     }
     b.leafStart.push_back(n);
@@ -280,24 +308,7 @@ void bisect(const Gathered& g, Bisection& b)
 
     b.rankAt.resize(static_cast<size_t>(n));
     b.positionOf.resize(static_cast<size_t>(n));
-    b.leafAt.resize(static_cast<size_t>(n));
-    sortByCode(g, b, longest);
-    // Into position order; the positions of a leaf follow one another, so
-    // the writes go to as many places at once as there are leaves.
-    for (auto& c : b.comp)
-        c.resize(static_cast<size_t>(n));
-    b.radius.resize(g.sameRadius ? 0 : static_cast<size_t>(n));
-    float* comp[3] = {b.comp[0].data(), b.comp[1].data(), b.comp[2].data()};
-    const float* from[3] = {g.comp[0].data(), g.comp[1].data(), g.comp[2].data()};
-    for (int32_t r = 0; r < n; ++r) {
-        const int32_t p = b.positionOf[r];
-        b.rankAt[p] = r;
-        comp[0][p] = from[0][r];
-        comp[1][p] = from[1][r];
-        comp[2][p] = from[2][r];
-        if (!g.sameRadius)
-            b.radius[p] = g.radius[r];
-    }
+    sortByCode(g, b, longest, b.fullPaths && longest <= SHORT_CODE_BITS);
 
     const int32_t leaves = static_cast<int32_t>(b.leafCode.size());
     b.leafCut.resize(static_cast<size_t>(leaves));

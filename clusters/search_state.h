@@ -48,6 +48,12 @@ struct Cut {
     int32_t order = 0;     // when its join happens among all joins
 };
 
+// A sphere as the pair search needs it: its centre and its leaf.
+struct Placed {
+    float x, y, z;
+    int32_t leaf;
+};
+
 // Positions: the spheres in the order in which the recursion visits its
 // leaves, each leaf in list order.
 struct Bisection {
@@ -61,8 +67,7 @@ struct Bisection {
     std::vector<uint64_t> code;
     std::vector<int32_t> rankAt;
     std::vector<int32_t> positionOf; // by rank
-    std::vector<int32_t> leafAt;
-    std::vector<float> comp[3];      // the centres by position
+    std::vector<Placed> placed;
     std::vector<double> radius;      // by position, when the radii differ
     // By leaf, in position order: its first position (and one more), the
     // innermost cut around it, its code.
@@ -146,11 +151,7 @@ struct Grid {
     // While the grid is built: the cell of each position, and the slots as
     // whole records, so that each sphere is written to one place only.
     std::vector<int32_t> cellAt;
-    struct Slot {
-        float x, y, z;
-        int32_t leaf;
-    };
-    std::vector<Slot> staging;
+    std::vector<Placed> staging;
 };
 
 // Two slots of overlapping spheres in different leaves.
