@@ -2,6 +2,11 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "clusters/count_pass.h"
 #include "model/params.h"
 #include "model/random.h"
@@ -103,7 +108,27 @@ void BM_CountForComparison(benchmark::State& state)
 }
 BENCHMARK(BM_CountForComparison)->Arg(160000)->Unit(benchmark::kMillisecond);
 
-// Depth views sort all spheres anew each time.
+// The flat view of the spheres in list order, with the outlines of
+// "Initialize".
+void BM_Show7IntoImage(benchmark::State& state)
+{
+    timeView(state, preparedViewer(static_cast<int32_t>(state.range(0))), drawShow7);
+}
+BENCHMARK(BM_Show7IntoImage)->Arg(160000)->Unit(benchmark::kMillisecond);
+
+// The depth views: the z order is kept from one draw to the next.
+void BM_Show5IntoImage(benchmark::State& state)
+{
+    timeView(state, preparedViewer(static_cast<int32_t>(state.range(0))), drawShow5);
+}
+BENCHMARK(BM_Show5IntoImage)->Arg(160000)->Unit(benchmark::kMillisecond);
+
+void BM_Show6IntoImage(benchmark::State& state)
+{
+    timeView(state, preparedViewer(static_cast<int32_t>(state.range(0))), drawShow6);
+}
+BENCHMARK(BM_Show6IntoImage)->Arg(160000)->Unit(benchmark::kMillisecond);
+
 void BM_Show6With3DIntoImage(benchmark::State& state)
 {
     Viewer viewer = preparedViewer(static_cast<int32_t>(state.range(0)));
@@ -111,6 +136,70 @@ void BM_Show6With3DIntoImage(benchmark::State& state)
     timeView(state, viewer, drawShow6);
 }
 BENCHMARK(BM_Show6With3DIntoImage)->Arg(160000)->Unit(benchmark::kMillisecond);
+
+// What filling the discs of show7 costs at the least: their rows, found once
+// per disc size by drawing one disc of that size through the surface, filled
+// straight into the image in one colour, clipped to it.
+void BM_PlainSpanFill(benchmark::State& state)
+{
+    const auto N = static_cast<int32_t>(state.range(0));
+    preparedViewer(N);
+    const Rect box{0, 0, 800, 800};
+    const double R = criticalRadius(N, 1.0f, 3);
+    const ScreenScale scale = makeScreenScale(box, N, fillingFactor(R, N, 1.0f, 3), 1.0);
+    struct Disc {
+        int32_t left, top, width, height;
+    };
+    std::vector<Disc> discs;
+    for (int32_t s = 1; s <= N; ++s) {
+        const double cx = SphereArray[s].c.comp[0] * scale.boxWidth;
+        const double cy = SphereArray[s].c.comp[1] * scale.boxHeight;
+        const double rx = scale.drawnDiameterX / 2.0, ry = scale.drawnDiameterY / 2.0;
+        const int32_t l = toPixel(cx - rx), t = toPixel(cy - ry);
+        discs.push_back({l, t, toPixel(cx + rx) - l, toPixel(cy + ry) - t});
+    }
+    // The first and last column of each row of a disc of one size.
+    std::map<std::pair<int32_t, int32_t>, std::vector<std::pair<int32_t, int32_t>>> rows;
+    for (const Disc& d : discs) {
+        auto& spans = rows[{d.width, d.height}];
+        if (!spans.empty() || d.width <= 0 || d.height <= 0)
+            continue;
+        QImage probe(d.width, d.height, QImage::Format_RGB32);
+        probe.fill(Qt::white);
+        ImageSurface probeSurface(probe);
+        probeSurface.SelectObject(probeSurface.GetStockObject(StockObject::BlackPen));
+        probeSurface.Ellipse(0, 0, d.width, d.height);
+        for (int32_t y = 0; y < d.height; ++y) {
+            int32_t first = d.width, last = -1;
+            for (int32_t x = 0; x < d.width; ++x)
+                if (probe.pixel(x, y) != qRgb(255, 255, 255)) {
+                    first = std::min(first, x);
+                    last = x;
+                }
+            spans.emplace_back(first, last);
+        }
+    }
+    QImage image(800, 800, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (auto _ : state) {
+        for (const Disc& d : discs) {
+            const auto& spans = rows[{d.width, d.height}];
+            for (int32_t y = std::max(0, -d.top); y < static_cast<int32_t>(spans.size()) && d.top + y < 800; ++y) {
+                const int32_t from = std::max(0, d.left + spans[y].first);
+                const int32_t to = std::min(799, d.left + spans[y].second);
+                if (from <= to) {
+                    uint32_t* row = reinterpret_cast<uint32_t*>(bits + (d.top + y) * stride);
+                    std::fill(row + from, row + to + 1, 0xff000080u);
+                }
+            }
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * N);
+}
+BENCHMARK(BM_PlainSpanFill)->Arg(160000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -101,11 +101,19 @@ constexpr int64_t MAX_TABLE_COLUMNS = INT32_MAX / 2;
 } // namespace
 
 const ImageSurface::SpanTable* ImageSurface::findSpanTable(int64_t width, int64_t height, int64_t cornerW,
-                                                           int64_t cornerH, int64_t pen) const
+                                                           int64_t cornerH, int64_t pen)
 {
-    for (const SpanTable& t : spanTables_)
-        if (t.width == width && t.height == height && t.cornerW == cornerW && t.cornerH == cornerH && t.pen == pen)
-            return &t;
+    auto fits = [&](const SpanTable& t) {
+        return t.width == width && t.height == height && t.cornerW == cornerW && t.cornerH == cornerH && t.pen == pen;
+    };
+    // Most shapes of a view have the size of the one before.
+    if (fits(spanTables_[lastSpanTable_]))
+        return &spanTables_[lastSpanTable_];
+    for (size_t i = 0; i < spanTables_.size(); ++i)
+        if (fits(spanTables_[i])) {
+            lastSpanTable_ = i;
+            return &spanTables_[i];
+        }
     return nullptr;
 }
 
@@ -239,30 +247,27 @@ void ImageSurface::writeSpan(uint32_t* row, int64_t from, int64_t to, uint32_t p
     }
 }
 
-void ImageSurface::fillShape(int64_t left, int64_t top, int64_t right, int64_t bottom,
-                             int64_t cornerW, int64_t cornerH)
-{
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
-    cornerW = std::min(absolute(cornerW), right - left);
-    cornerH = std::min(absolute(cornerH), bottom - top);
-    const Shape outer(left, top, right, bottom, cornerW, cornerH);
-    if (outer.empty())
-        return;
-    const Rect area = drawableArea();
-    const Rect touched = intersect(area, Rect{clamp32(left), clamp32(top), clamp32(right), clamp32(bottom)});
-    if (isRectEmpty(touched))
-        return;
+namespace {
 
-    const int64_t pen = penNull_ ? 0 : penWidth_;
-    const Shape inner(left + pen, top + pen, right - pen, bottom - pen, std::max<int64_t>(0, cornerW - 2 * pen),
-                      std::max<int64_t>(0, cornerH - 2 * pen));
-    const bool hasInner = pen > 0 && !inner.empty();
-    // First column of the shape and of its fill at a distance from the edge;
-    // no fill (innerFirst > innerLast) where the outline covers the row.
-    auto columnsAt = [&](int64_t e, int64_t& first, int64_t& innerFirst) {
+// The shape of width x height at the origin and its fill inside an outline
+// of pen pixels: the first column of each, fromEdge rows away from the top
+// or bottom; no fill (NO_FILL) where the outline covers the row.
+struct Outline {
+    Shape outer, inner;
+    int64_t pen;
+    bool hasInner;
+
+    Outline(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t cornerW, int64_t cornerH,
+            int64_t pen)
+        : outer(left, top, right, bottom, cornerW, cornerH),
+          inner(left + pen, top + pen, right - pen, bottom - pen, std::max<int64_t>(0, cornerW - 2 * pen),
+                std::max<int64_t>(0, cornerH - 2 * pen)),
+          pen(pen), hasInner(pen > 0 && !inner.empty())
+    {
+    }
+
+    void columnsAt(int64_t e, int64_t& first, int64_t& innerFirst) const
+    {
         first = outer.firstColumn(e);
         innerFirst = NO_FILL;
         if (hasInner && e >= pen) {
@@ -271,30 +276,60 @@ void ImageSurface::fillShape(int64_t left, int64_t top, int64_t right, int64_t b
             if (innerFirst > inner.lastColumn(innerFirst))
                 innerFirst = NO_FILL;
         }
-    };
+    }
+};
+
+} // namespace
+
+const ImageSurface::SpanTable& ImageSurface::spanTable(int64_t width, int64_t height, int64_t cornerW,
+                                                       int64_t cornerH, int64_t pen)
+{
+    if (const SpanTable* known = findSpanTable(width, height, cornerW, cornerH, pen))
+        return *known;
+    SpanTable& t = spanTables_[nextSpanTable_];
+    lastSpanTable_ = nextSpanTable_;
+    nextSpanTable_ = (nextSpanTable_ + 1) % spanTables_.size();
+    t.width = width, t.height = height, t.cornerW = cornerW, t.cornerH = cornerH, t.pen = pen;
+    const Outline outline(0, 0, width, height, cornerW, cornerH, pen);
+    const int64_t rows = (height + 1) / 2;
+    t.first.resize(static_cast<size_t>(rows));
+    t.innerFirst.resize(static_cast<size_t>(rows));
+    for (int64_t e = 0; e < rows; ++e) {
+        int64_t first = 0, innerFirst = 0;
+        outline.columnsAt(e, first, innerFirst);
+        t.first[e] = static_cast<int32_t>(first);
+        t.innerFirst[e] = innerFirst == NO_FILL ? NO_FILL_OFFSET : static_cast<int32_t>(innerFirst);
+    }
+    return t;
+}
+
+void ImageSurface::fillShape(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                             int64_t cornerW, int64_t cornerH)
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    if (right == left || bottom == top)
+        return;
+    cornerW = std::min(absolute(cornerW), right - left);
+    cornerH = std::min(absolute(cornerH), bottom - top);
+    const Rect area = drawableArea();
+    const Rect touched = intersect(area, Rect{clamp32(left), clamp32(top), clamp32(right), clamp32(bottom)});
+    if (isRectEmpty(touched))
+        return;
+
+    const int64_t pen = penNull_ ? 0 : penWidth_;
     // Discs of a view come in very few sizes: their columns are kept,
     // relative to the left edge, for the next shape of the same size.
     const int64_t width = right - left, height = bottom - top;
-    const SpanTable* table = nullptr;
-    if (height <= MAX_TABLE_ROWS && width <= MAX_TABLE_COLUMNS) {
-        table = findSpanTable(width, height, cornerW, cornerH, pen);
-        if (!table) {
-            SpanTable& t = spanTables_[nextSpanTable_];
-            nextSpanTable_ = (nextSpanTable_ + 1) % spanTables_.size();
-            t.width = width, t.height = height, t.cornerW = cornerW, t.cornerH = cornerH, t.pen = pen;
-            const int64_t rows = (height + 1) / 2;
-            t.first.resize(static_cast<size_t>(rows));
-            t.innerFirst.resize(static_cast<size_t>(rows));
-            for (int64_t e = 0; e < rows; ++e) {
-                int64_t first = 0, innerFirst = 0;
-                columnsAt(e, first, innerFirst);
-                t.first[e] = static_cast<int32_t>(first - left);
-                t.innerFirst[e] = innerFirst == NO_FILL ? NO_FILL_OFFSET : static_cast<int32_t>(innerFirst - left);
-            }
-            table = &t;
-        }
+    if (height <= MAX_TABLE_ROWS && width <= MAX_TABLE_COLUMNS && rop_ == RopMode::CopyPen) {
+        fillFromTable(spanTable(width, height, cornerW, cornerH, pen), left, top, right, bottom, pen, touched);
+        damage(touched);
+        return;
     }
 
+    const Outline outline(left, top, right, bottom, cornerW, cornerH, pen);
     uchar* const bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
     auto drawRow = [&](int64_t y, int64_t first, int64_t last, int64_t innerFirst, int64_t innerLast) {
@@ -315,15 +350,9 @@ void ImageSurface::fillShape(int64_t left, int64_t top, int64_t right, int64_t b
     auto drawRows = [&](int64_t fromEdgeLo, int64_t fromEdgeHi) {
         for (int64_t e = fromEdgeLo; e <= fromEdgeHi; ++e) {
             int64_t first = 0, innerFirst = 0;
-            if (table) {
-                first = left + table->first[e];
-                const int32_t offset = table->innerFirst[e];
-                innerFirst = offset == NO_FILL_OFFSET ? NO_FILL : left + offset;
-            } else {
-                columnsAt(e, first, innerFirst);
-            }
-            const int64_t last = outer.lastColumn(first);
-            const int64_t innerLast = innerFirst == NO_FILL ? NO_FILL - 1 : inner.lastColumn(innerFirst);
+            outline.columnsAt(e, first, innerFirst);
+            const int64_t last = outline.outer.lastColumn(first);
+            const int64_t innerLast = innerFirst == NO_FILL ? NO_FILL - 1 : outline.inner.lastColumn(innerFirst);
             const int64_t upper = top + e, lower = bottom - 1 - e;
             drawRow(upper, first, last, innerFirst, innerLast);
             if (lower != upper)
@@ -346,6 +375,43 @@ void ImageSurface::fillShape(int64_t left, int64_t top, int64_t right, int64_t b
             drawRows(lowerLo, lowerHi);
     }
     damage(touched);
+}
+
+void ImageSurface::fillFromTable(const SpanTable& t, int64_t left, int64_t top, int64_t right, int64_t bottom,
+                                 int64_t pen, const Rect& touched)
+{
+    uchar* const bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    // One clip for the whole shape: most shapes lie wholly inside.
+    const int64_t clipLeft = touched.left, clipRight = int64_t(touched.right) - 1;
+    const bool whole = clipLeft <= left && clipRight >= right - 1;
+    const uint32_t penPixel = penPixel_, brushPixel = brushPixel_;
+    auto fill = [&](uint32_t* row, int64_t from, int64_t to, uint32_t pixel) {
+        if (!whole) {
+            from = std::max(from, clipLeft);
+            to = std::min(to, clipRight);
+        }
+        for (int64_t x = from; x <= to; ++x)
+            row[x] = pixel;
+    };
+    // Each row ends at the column that mirrors its first one, the fill too.
+    const int64_t mirror = left + right - 1;
+    for (int64_t y = touched.top; y < touched.bottom; ++y) {
+        const int64_t e = std::min(y - top, bottom - 1 - y);
+        const int64_t first = left + t.first[e];
+        uint32_t* row = reinterpret_cast<uint32_t*>(bits + y * stride);
+        const int32_t inner = pen == 0 ? NO_FILL_OFFSET : t.innerFirst[e];
+        if (pen == 0) {
+            fill(row, first, mirror - first, brushPixel);
+        } else if (inner == NO_FILL_OFFSET) {
+            fill(row, first, mirror - first, penPixel);
+        } else {
+            const int64_t innerFirst = left + inner;
+            fill(row, first, innerFirst - 1, penPixel);
+            fill(row, innerFirst, mirror - innerFirst, brushPixel);
+            fill(row, mirror - innerFirst + 1, mirror - first, penPixel);
+        }
+    }
 }
 
 void ImageSurface::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)

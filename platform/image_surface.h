@@ -77,11 +77,17 @@ private:
         std::vector<int32_t> innerFirst;
     };
     const SpanTable* findSpanTable(int64_t width, int64_t height, int64_t cornerW, int64_t cornerH,
-                                   int64_t pen) const;
+                                   int64_t pen);
+    // Found or made, in place of the one made longest ago.
+    const SpanTable& spanTable(int64_t width, int64_t height, int64_t cornerW, int64_t cornerH, int64_t pen);
+    // A shape from its table in the copy mode, inside touched.
+    void fillFromTable(const SpanTable& t, int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t pen,
+                       const Rect& touched);
 
     QImage& image_;
     std::array<SpanTable, 8> spanTables_;
     size_t nextSpanTable_ = 0;
+    size_t lastSpanTable_ = 0;
     std::vector<Object> objects_;
     std::vector<DrawObject> freeHandles_;
     bool penNull_ = false;
