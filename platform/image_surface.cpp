@@ -386,30 +386,29 @@ void ImageSurface::fillFromTable(const SpanTable& t, int64_t left, int64_t top, 
     const int64_t clipLeft = touched.left, clipRight = int64_t(touched.right) - 1;
     const bool whole = clipLeft <= left && clipRight >= right - 1;
     const uint32_t penPixel = penPixel_, brushPixel = brushPixel_;
-    auto fill = [&](uint32_t* row, int64_t from, int64_t to, uint32_t pixel) {
-        if (!whole) {
-            from = std::max(from, clipLeft);
-            to = std::min(to, clipRight);
-        }
-        for (int64_t x = from; x <= to; ++x)
-            row[x] = pixel;
-    };
     // Each row ends at the column that mirrors its first one, the fill too.
     const int64_t mirror = left + right - 1;
     for (int64_t y = touched.top; y < touched.bottom; ++y) {
         const int64_t e = std::min(y - top, bottom - 1 - y);
-        const int64_t first = left + t.first[e];
+        int64_t from = left + t.first[e], to = mirror - from;
+        // The fill from..to of the row; all outline where there is none.
+        const int32_t inner = pen == 0 ? 0 : t.innerFirst[e];
+        const int64_t fillFrom = pen == 0 ? from : inner == NO_FILL_OFFSET ? to + 1 : left + inner;
+        const int64_t fillTo = pen == 0 ? to : inner == NO_FILL_OFFSET ? to : mirror - fillFrom;
+        if (!whole) {
+            from = std::max(from, clipLeft);
+            to = std::min(to, clipRight);
+            if (from > to)
+                continue;
+        }
         uint32_t* row = reinterpret_cast<uint32_t*>(bits + y * stride);
-        const int32_t inner = pen == 0 ? NO_FILL_OFFSET : t.innerFirst[e];
-        if (pen == 0) {
-            fill(row, first, mirror - first, brushPixel);
-        } else if (inner == NO_FILL_OFFSET) {
-            fill(row, first, mirror - first, penPixel);
+        const int64_t a = std::max(from, fillFrom), b = std::min(to, fillTo);
+        if (a > b) {
+            std::fill(row + from, row + to + 1, penPixel);
         } else {
-            const int64_t innerFirst = left + inner;
-            fill(row, first, innerFirst - 1, penPixel);
-            fill(row, innerFirst, mirror - innerFirst, brushPixel);
-            fill(row, mirror - innerFirst + 1, mirror - first, penPixel);
+            std::fill(row + from, row + a, penPixel);
+            std::fill(row + a, row + b + 1, brushPixel);
+            std::fill(row + b + 1, row + to + 1, penPixel);
         }
     }
 }

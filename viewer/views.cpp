@@ -216,10 +216,27 @@ struct FlatView {
     bool biggestRule;
 };
 
-void drawSphere(const ViewRun& run, const FlatView& view, int32_t s)
+// The colour index of the size before, kept: neighbouring spheres of a view
+// mostly share their cluster.
+struct Shade {
+    Shaping shaping;
+    int32_t size = -1;
+    int32_t index = 0;
+
+    int32_t of(int32_t s, int32_t biggest)
+    {
+        if (s != size) {
+            size = s;
+            index = indexFor(shaping, s, biggest);
+        }
+        return index;
+    }
+};
+
+void drawSphere(const ViewRun& run, const FlatView& view, Shade& shade, int32_t s)
 {
     const Sphere& sphere = run.spheres[s];
-    run.dc.SelectObject(view.brushes[indexFor(view.shaping, sphere.clsize, run.biggest)]);
+    run.dc.SelectObject(view.brushes[shade.of(sphere.clsize, run.biggest)]);
     if (view.biggestRule && dropped(run, sphere.clsize))
         return;
     flatDisc(run, sphere.c.comp[0], verticalOf(sphere.c, view.vertical));
@@ -233,7 +250,8 @@ void drawClusterOrderedView(const ViewRun& run, const FlatView& view)
     run.dc.SelectObject(viewOutlinePen(run));
     for (int32_t n = 0; n < run.N; ++n) {
         const int32_t k = view.clustersDescending ? run.N - n : n + 1;
-        forEachSphere(run.spheres, run.table[k].members, [&](int32_t s) { drawSphere(run, view, s); });
+        Shade shade{view.shaping};
+        forEachSphere(run.spheres, run.table[k].members, [&](int32_t s) { drawSphere(run, view, shade, s); });
     }
 }
 
@@ -291,23 +309,61 @@ void drawShow7(const ViewRun& run)
     pauseBeforeView(run);
     fillBox(run, run.objects.lightGreyBrush);
     run.dc.SelectObject(viewOutlinePen(run));
+    Shade shade{view.shaping};
     for (int32_t s : run.allSpheres)
-        drawSphere(run, view, s);
+        drawSphere(run, view, shade, s);
 }
 
 namespace {
+
+// The ascending z order of the last depth view, with the spheres and z
+// values it was made from. The ordering depends on nothing else (the list
+// order and the comparisons of z), so the next view of the same spheres
+// reuses it instead of sorting them again; show5 walks it backwards, as the
+// ordering's descending sense puts each entry in front of the one before.
+struct DepthOrder {
+    std::vector<int32_t> spheres;
+    std::vector<float> z;
+    std::vector<int32_t> ascending;
+};
+
+const std::vector<int32_t>& depthOrder(const ViewRun& run)
+{
+    static DepthOrder kept;
+    const IndexList& list = run.allSpheres;
+    bool same = list.size() == kept.spheres.size() && !list.empty();
+    if (same) {
+        size_t i = 0;
+        for (int32_t s : list) {
+            if (s != kept.spheres[i] || run.spheres[s].c.comp[2] != kept.z[i]) {
+                same = false;
+                break;
+            }
+            ++i;
+        }
+    }
+    if (same)
+        return kept.ascending;
+    IndexList ordered;
+    {
+        std::vector<int32_t> scratch(static_cast<size_t>(run.N) + 1);
+        if (!sortByComponent(run.spheres, scratch.data(), list, ordered, 2))
+            fatalExit();
+    }
+    kept.spheres.assign(list.begin(), list.end());
+    kept.z.clear();
+    for (int32_t s : list)
+        kept.z.push_back(run.spheres[s].c.comp[2]);
+    kept.ascending.assign(ordered.begin(), ordered.end());
+    return kept.ascending;
+}
 
 // show5 (descending z, x as it is) and show6 (ascending z, x mirrored).
 void drawDepthView(const ViewRun& run, bool decreasing)
 {
     pauseBeforeView(run);
 
-    IndexList ordered;
-    {
-        std::vector<int32_t> scratch(static_cast<size_t>(run.N) + 1);
-        if (!sortByComponent(run.spheres, scratch.data(), run.allSpheres, ordered, decreasing ? -2 : 2))
-            fatalExit();
-    }
+    const std::vector<int32_t>& ascending = depthOrder(run);
 
     const DrawingObjects& o = run.objects;
     const Rect& box = run.box;
@@ -337,15 +393,18 @@ void drawDepthView(const ViewRun& run, bool decreasing)
     }
 
     run.dc.SelectObject(viewOutlinePen(run));
-    const double half = static_cast<double>(ordered.size()) * 0.5;
-    int32_t t0 = clockMs();
-    int32_t count = 0;
-    for (int32_t s : ordered) {
-        ++count;
+    const size_t n = ascending.size();
+    const double half = static_cast<double>(n) * 0.5;
+    // Without a pause per sphere nothing waits, and the clock is left alone.
+    const int32_t pause = run.settings.pauseEachSphere;
+    Shade shade{Shaping::Linear};
+    int32_t t0 = pause > 0 ? clockMs() : 0;
+    for (size_t count = 1; count <= n; ++count) {
         if (run.settings.stopAtHalf && count > half)
             break;
+        const int32_t s = decreasing ? ascending[n - count] : ascending[count - 1];
         const Sphere& sphere = run.spheres[s];
-        run.dc.SelectObject(o.blueBrushes[linearIndex(sphere.clsize, run.biggest)]);
+        run.dc.SelectObject(o.blueBrushes[shade.of(sphere.clsize, run.biggest)]);
         const double x = sphere.c.comp[0];
         const double u = decreasing ? x : 1.0 - x;
         const double v = sphere.c.comp[1];
@@ -358,8 +417,10 @@ void drawDepthView(const ViewRun& run, bool decreasing)
         const double ry = scale * run.scale.drawnDiameterY / 2.0;
         if (!dropped(run, sphere.clsize))
             drawDisc(run.dc, px, py, rx, ry);
-        pauseUntil(t0, run.settings.pauseEachSphere);
-        t0 = clockMs();
+        if (pause > 0) {
+            pauseUntil(t0, pause);
+            t0 = clockMs();
+        }
     }
 }
 
