@@ -213,11 +213,13 @@ void ImageSurface::clearClip()
 
 Rect ImageSurface::drawableArea()
 {
-    if (image_.isNull())
+    // A null image has no size; one call for both, as every shape asks.
+    const QSize size = image_.size();
+    if (size.isEmpty())
         return Rect{};
     if (!isDirectFormat(image_.format()))
         image_.convertTo(QImage::Format_RGB32);
-    Rect area{0, 0, image_.width(), image_.height()};
+    Rect area{0, 0, size.width(), size.height()};
     if (clipped_)
         area = intersect(area, clip_);
     return area;
@@ -405,11 +407,14 @@ void ImageSurface::fillFromTable(const SpanTable& t, int64_t left, int64_t top, 
         const int64_t a = std::max(from, fillFrom), b = std::min(to, fillTo);
         if (a > b) {
             std::fill(row + from, row + to + 1, penPixel);
-        } else {
-            std::fill(row + from, row + a, penPixel);
-            std::fill(row + a, row + b + 1, brushPixel);
-            std::fill(row + b + 1, row + to + 1, penPixel);
+            continue;
         }
+        // The outline at either end is a pixel or two.
+        for (int64_t x = from; x < a; ++x)
+            row[x] = penPixel;
+        std::fill(row + a, row + b + 1, brushPixel);
+        for (int64_t x = b + 1; x <= to; ++x)
+            row[x] = penPixel;
     }
 }
 

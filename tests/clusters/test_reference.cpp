@@ -2,8 +2,12 @@
 
 #include <vector>
 
+#include <cmath>
+
 #include "fixtures.h"
+#include "model/params.h"
 #include "support/reference_count.h"
+#include "support/union_find_count.h"
 
 namespace {
 
@@ -56,6 +60,74 @@ TEST(ReferenceCount, SpanningByTheFaceRule)
     EXPECT_EQ(spanning[0], V({3}));
     EXPECT_EQ(spanning[1], V({1}));
     EXPECT_EQ(spanning[2], V({}));
+}
+
+} // namespace
+
+// The yardstick of the benchmarks must count what the reference counts, or
+// its times mean nothing: random throws across the radius factors, mixed
+// radii (zero among them), lower dimensions, exactly touching pairs on a
+// lattice and heaps at one point.
+namespace {
+
+struct YardstickCase {
+    const char* what;
+    int32_t n;
+    void (*prepare)(int32_t n, int32_t round);
+};
+
+void expectSameAsReference(const char* what, int32_t n, int32_t round)
+{
+    static UnionFindWorkspace w;
+    const ReferencePartition ref = referenceCount(SphereArray, n);
+    const UnionFindResult fast = unionFindCount(SphereArray, n, w);
+    ASSERT_EQ(fast.clusters, ref.clusters) << what << " round " << round;
+    ASSERT_EQ(fast.biggest, ref.biggest) << what << " round " << round;
+    ASSERT_EQ(unionFindSmallest(w, n), ref.smallest) << what << " round " << round;
+}
+
+constexpr double FACTORS[] = {0.25, 0.7, 1.0, 1.3, 2.0, 4.0, 10.0};
+
+TEST(UnionFindYardstick, SamePartitionAsTheReference)
+{
+    const YardstickCase cases[] = {
+        {"throw", 3000,
+         [](int32_t n, int32_t round) {
+             throwRandom(n, 100u + round, FACTORS[round % 7] * criticalRadius(n, 1.0f, 3));
+         }},
+        {"mixed radii", 2000,
+         [](int32_t n, int32_t round) {
+             throwRandom(n, 200u + round, 1.0);
+             const double R = FACTORS[round % 7] * criticalRadius(n, 1.0f, 3);
+             for (int32_t s = 1; s <= n; ++s)
+                 SphereArray[s].r = R * (nextRandom() % 5) / 2.0;
+         }},
+        {"one and two dimensions", 1500,
+         [](int32_t n, int32_t round) {
+             throwRandom(n, 300u + round, FACTORS[round % 7] * (round % 2 ? 1.0 / n : 0.6 / std::sqrt(n)));
+             for (int32_t s = 1; s <= n; ++s)
+                 SphereArray[s].c.dim = 1 + round % 2;
+         }},
+        {"lattice, pairs exactly touching", 1000,
+         [](int32_t n, int32_t round) {
+             const int32_t g = 4 << (round % 3);
+             clearSpheres(n);
+             for (int32_t s = 1; s <= n; ++s)
+                 place(s, static_cast<float>(nextRandom() % (g + 1)) / g, static_cast<float>(nextRandom() % (g + 1)) / g,
+                       static_cast<float>(nextRandom() % (g + 1)) / g, 0.5 / g);
+         }},
+        {"heap at one point", 800,
+         [](int32_t n, int32_t round) {
+             clearSpheres(n);
+             for (int32_t s = 1; s <= n; ++s)
+                 place(s, 0.5f, 0.5f, 0.5f + 0.001f * (s % (1 + round)), 0.001);
+         }},
+    };
+    for (const YardstickCase& c : cases)
+        for (int32_t round = 0; round < 14; ++round) {
+            c.prepare(c.n, round);
+            expectSameAsReference(c.what, c.n, round);
+        }
 }
 
 } // namespace

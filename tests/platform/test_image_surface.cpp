@@ -445,3 +445,58 @@ TEST(ImageSurfaceText, WithAnApplicationTextIsBlackOnWhiteAtItsTopLeftCorner)
 }
 
 } // namespace
+
+namespace {
+
+// Shapes of the view sizes are filled from their kept rows with one clip
+// per shape; the inverting mode goes row by row through the shape itself.
+// Both must cover the same pixels, and a clipped shape must be the
+// unclipped one cut to the clip, whatever part of it the clip leaves.
+TEST(ImageSurfaceKeptRows, SamePixelsAsTheRowByRowWayAndClippedExactly)
+{
+    constexpr QRgb BLACK = 0xff000000u;
+    auto drawShape = [](ImageSurface& dc, int kind, int l, int t, int r, int b) {
+        if (kind == 0)
+            dc.Ellipse(l, t, r, b);
+        else if (kind == 1)
+            dc.RoundRect(l, t, r, b, 9, 5);
+        else
+            dc.Rectangle(l, t, r, b);
+    };
+    uint32_t s = 99;
+    auto next = [&s](int range) {
+        s = s * 1103515245u + 12345u;
+        return static_cast<int>((s >> 8) % static_cast<uint32_t>(range));
+    };
+    for (int round = 0; round < 400; ++round) {
+        const int kind = next(3);
+        const int w = 1 + next(30), h = 1 + next(30);
+        const int l = next(60) - 15, t = next(60) - 15;
+        const PenStyle style = next(4) == 0 ? PenStyle::Null : PenStyle::Solid;
+        const int32_t pen = 1 + next(3);
+        const Rect clip{next(50), next(50), 0, 0};
+        const Rect box{clip.left, clip.top, clip.left + next(30), clip.top + next(30)};
+
+        QImage whole(50, 50, QImage::Format_RGB32), cut(50, 50, QImage::Format_RGB32),
+            inverted(50, 50, QImage::Format_RGB32);
+        for (QImage* image : {&whole, &cut, &inverted})
+            image->fill(BLACK);
+        ImageSurface wholeDc(whole), cutDc(cut), invertedDc(inverted);
+        cutDc.setClip(box);
+        invertedDc.SetROP2(RopMode::NotXorPen);
+        for (ImageSurface* dc : {&wholeDc, &cutDc, &invertedDc}) {
+            selectPenAndBrush(*dc, style, pen);
+            drawShape(*dc, kind, l, t, l + w, t + h);
+        }
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 50; ++x) {
+                const QRgb drawn = whole.pixel(x, y);
+                const bool inside = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+                ASSERT_EQ(cut.pixel(x, y), inside ? drawn : BLACK) << "round " << round << " at " << x << "," << y;
+                const QRgb expected = drawn == BLACK ? BLACK : (BLACK | (~drawn & 0xffffffu));
+                ASSERT_EQ(inverted.pixel(x, y), expected) << "round " << round << " at " << x << "," << y;
+            }
+    }
+}
+
+} // namespace

@@ -270,6 +270,31 @@ protected:
         return out;
     }
 
+    // The discs of show5 or show6 over spheres 1..n, in z order: without
+    // the 3D effect, centres on whole pixels and flat disc sizes.
+    std::vector<std::string> depthOrder(bool decreasing, int32_t n) const
+    {
+        std::vector<int32_t> spheres;
+        for (int32_t s = 1; s <= n; ++s)
+            spheres.push_back(s);
+        std::stable_sort(spheres.begin(), spheres.end(), [&](int32_t a, int32_t b) {
+            const float za = SphereArray[a].c.comp[2], zb = SphereArray[b].c.comp[2];
+            return decreasing ? za > zb : za < zb;
+        });
+        const ScreenScale sc = runScale(box);
+        std::vector<std::string> expected;
+        for (int32_t s : spheres) {
+            const double x = SphereArray[s].c.comp[0];
+            const double u = decreasing ? x : 1.0 - x;
+            const int32_t px = int32_t(u * sc.boxWidth) + box.left;
+            const int32_t py = int32_t(double(SphereArray[s].c.comp[1]) * sc.boxHeight) + box.top;
+            const double rx = sc.drawnDiameterX / 2.0, ry = sc.drawnDiameterY / 2.0;
+            expected.push_back(rectText("Ellipse", int32_t(px - rx), int32_t(py - ry), int32_t(px + rx),
+                                        int32_t(py + ry)));
+        }
+        return expected;
+    }
+
     const Rect box{20, 30, 620, 530};
 };
 
@@ -329,28 +354,65 @@ TEST_F(ViewOrder, DepthViewsDrawInZOrderAndShow6MirrorsX)
         viewer.settings.showZIncreasing = !decreasing;
         dc.clear();
         run(box);
-        std::vector<int32_t> spheres;
-        for (int32_t s = 1; s <= 312; ++s)
-            spheres.push_back(s);
-        std::stable_sort(spheres.begin(), spheres.end(), [&](int32_t a, int32_t b) {
-            const float za = SphereArray[a].c.comp[2], zb = SphereArray[b].c.comp[2];
-            return decreasing ? za > zb : za < zb;
-        });
-        // Without the 3D effect: centres on whole pixels, flat disc sizes.
-        const ScreenScale sc = runScale(box);
-        std::vector<std::string> expected;
-        for (int32_t s : spheres) {
-            const double x = SphereArray[s].c.comp[0];
-            const double u = decreasing ? x : 1.0 - x;
-            const int32_t px = int32_t(u * sc.boxWidth) + box.left;
-            const int32_t py = int32_t(double(SphereArray[s].c.comp[1]) * sc.boxHeight) + box.top;
-            const double rx = sc.drawnDiameterX / 2.0, ry = sc.drawnDiameterY / 2.0;
-            expected.push_back(rectText("Ellipse", int32_t(px - rx), int32_t(py - ry), int32_t(px + rx),
-                                        int32_t(py + ry)));
-        }
-        EXPECT_EQ(texts(ellipses()), expected);
+        EXPECT_EQ(texts(ellipses()), depthOrder(decreasing, 312));
         EXPECT_EQ(dc.count("LineTo"), 0u);
         EXPECT_EQ(dc.count("Rectangle"), 1u); // the background only
+    }
+}
+
+// The z order is kept from one view to the next; any change of the spheres
+// or of their list in between must show in the next view as if it were
+// the first.
+TEST_F(ViewOrder, DepthViewsFollowEveryChangeBetweenDraws)
+{
+    struct Change {
+        const char* what;
+        std::function<void(Viewer&)> apply;
+        int32_t n;
+    };
+    const Change changes[] = {
+        {"nothing", [](Viewer&) {}, 312},
+        {"two z values exchanged",
+         [](Viewer&) { std::swap(SphereArray[5].c.comp[2], SphereArray[300].c.comp[2]); }, 312},
+        {"one z a float step higher",
+         [](Viewer&) { SphereArray[7].c.comp[2] = std::nextafter(SphereArray[8].c.comp[2], 2.0f); }, 312},
+        {"x and y only", [](Viewer&) { SphereArray[9].c.comp[0] = 0.123f, SphereArray[9].c.comp[1] = 0.456f; }, 312},
+        {"spheres thrown anew", [](Viewer&) { throwSpheres(SphereArray, 1, 312); }, 312},
+        {"fewer spheres", [](Viewer& v) { applyCommand(v, IDM_SPHERES_39); }, 39},
+    };
+    for (bool decreasing : {true, false}) {
+        viewer.settings.showZDecreasing = decreasing;
+        viewer.settings.showZIncreasing = !decreasing;
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(c.what) + (decreasing ? " show5" : " show6"));
+            dc.clear();
+            run(box);
+            c.apply(viewer);
+            viewer.settings.showZDecreasing = decreasing;
+            viewer.settings.showZIncreasing = !decreasing;
+            viewer.settings.circlePen = false;
+            dc.clear();
+            run(box);
+            EXPECT_EQ(texts(ellipses()), depthOrder(decreasing, c.n));
+        }
+        applyCommand(viewer, IDM_SPHERES_312);
+        viewer.settings.circlePen = false;
+    }
+}
+
+// Without a pause per sphere the depth views leave the clock alone; with
+// one they read it for every sphere.
+TEST_F(ViewOrder, DepthViewsReadTheClockPerSphereOnlyToPause)
+{
+    viewer.settings.showZIncreasing = true;
+    for (int32_t pause : {0, 1}) {
+        viewer.settings.pauseEachSphere = pause;
+        const int32_t before = now;
+        run(box);
+        if (pause == 0)
+            EXPECT_LT(now - before, 4);
+        else
+            EXPECT_GE(now - before, 2 * 312);
     }
 }
 
