@@ -403,6 +403,11 @@ void drawDepthView(const ViewRun& run, bool decreasing)
         if (run.settings.stopAtHalf && count > half)
             break;
         const int32_t s = decreasing ? ascending[n - count] : ascending[count - 1];
+        // The spheres lie anywhere in the array: the one some steps ahead is
+        // fetched early.
+        constexpr size_t AHEAD = 16;
+        if (count + AHEAD <= n)
+            __builtin_prefetch(&run.spheres[decreasing ? ascending[n - count - AHEAD] : ascending[count - 1 + AHEAD]]);
         const Sphere& sphere = run.spheres[s];
         run.dc.SelectObject(o.blueBrushes[shade.of(sphere.clsize, run.biggest)]);
         const double x = sphere.c.comp[0];
