@@ -14,6 +14,8 @@ constexpr double SPHERES_PER_CELL = 1.0;
 // Below this share of overlaps among the candidates, blocks without one are
 // skipped by a branch.
 constexpr double FEW_HITS = 0.12;
+// Up to this many spheres the slots are written in place.
+constexpr int32_t CACHED_SPHERES = 32768;
 
 } // namespace
 
@@ -32,36 +34,53 @@ void fillGrid(const Gathered& g, const Bisection& b, Grid& grid)
     for (int32_t c = 2; c < padded + 2; ++c)
         start[c] += start[c - 1];
 
-    // Each sphere is written to one place only, as a whole record, and then
-    // the records are taken apart in slot order.
-    const Placed* placed = b.placed.data();
-    grid.staging.resize(static_cast<size_t>(n));
-    grid.position.resize(static_cast<size_t>(n));
-    grid.radius.resize(g.sameRadius ? 0 : static_cast<size_t>(n) + GRID_SLACK);
-    Placed* staging = grid.staging.data();
-    int32_t* position = grid.position.data();
-    for (int32_t p = 0; p < n; ++p) {
-        const int32_t i = start[cellAt[p] + 1]++;
-        staging[i] = placed[p];
-        position[i] = p;
-        if (!g.sameRadius)
-            grid.radius[i] = b.radius[p];
-    }
-    grid.start.pop_back(); // start[c]: the first slot of cell c
-
     const size_t slots = static_cast<size_t>(n) + GRID_SLACK;
     grid.x.resize(slots);
     grid.y.resize(slots);
     grid.z.resize(slots);
     grid.leaf.resize(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        grid.x[i] = staging[i].x;
-        grid.y[i] = staging[i].y;
-        grid.z[i] = staging[i].z;
-        grid.leaf[i] = staging[i].leaf;
+    grid.position.resize(static_cast<size_t>(n));
+    grid.radius.resize(g.sameRadius ? 0 : slots);
+    float* __restrict x = grid.x.data();
+    float* __restrict y = grid.y.data();
+    float* __restrict z = grid.z.data();
+    int32_t* __restrict leaf = grid.leaf.data();
+    int32_t* __restrict position = grid.position.data();
+    const Placed* __restrict placed = b.placed.data();
+    if (n <= CACHED_SPHERES) {
+        // All of it stays in the cache: straight into the slots.
+        for (int32_t p = 0; p < n; ++p) {
+            const int32_t i = start[cellAt[p] + 1]++;
+            x[i] = placed[p].x;
+            y[i] = placed[p].y;
+            z[i] = placed[p].z;
+            leaf[i] = placed[p].leaf;
+            position[i] = p;
+            if (!g.sameRadius)
+                grid.radius[i] = b.radius[p];
+        }
+    } else {
+        // Each sphere written to one place only, as a whole record, and
+        // the records taken apart in slot order.
+        grid.staging.resize(static_cast<size_t>(n));
+        Placed* __restrict staging = grid.staging.data();
+        for (int32_t p = 0; p < n; ++p) {
+            const int32_t i = start[cellAt[p] + 1]++;
+            staging[i] = placed[p];
+            position[i] = p;
+            if (!g.sameRadius)
+                grid.radius[i] = b.radius[p];
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            x[i] = staging[i].x;
+            y[i] = staging[i].y;
+            z[i] = staging[i].z;
+            leaf[i] = staging[i].leaf;
+        }
     }
+    grid.start.pop_back(); // start[c]: the first slot of cell c
     for (size_t i = static_cast<size_t>(n); i < slots; ++i)
-        grid.x[i] = grid.y[i] = grid.z[i] = 0.0f;
+        x[i] = y[i] = z[i] = 0.0f;
 }
 
 namespace {

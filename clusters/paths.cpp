@@ -46,17 +46,19 @@ bool gatherSpheres(Gathered& g, const Sphere* spheres, const IndexList& all)
     double biggest = 0.0;
     float lo[3] = {INFINITY, INFINITY, INFINITY};
     float hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    // Every test of a sphere at once, without a branch on each.
     bool fine = true;
     int32_t rank = 0;
     for (int32_t id : all) {
-        if (id < 0 || id > MAX_SPHERES || seen[id] == stamp)
+        if (static_cast<uint32_t>(id) > static_cast<uint32_t>(MAX_SPHERES) || seen[id] == stamp)
             return false;
         seen[id] = stamp;
         const Sphere& sphere = spheres[id];
         const float v[3] = {sphere.c.comp[0], d >= 2 ? sphere.c.comp[1] : 0.0f, d >= 3 ? sphere.c.comp[2] : 0.0f};
-        // Finite components and radius >= 0 (not a number fails).
-        fine = fine && sphere.c.dim == d && sphere.clno == 0 && sphere.r >= 0.0 && v[0] - v[0] == 0.0f &&
-               v[1] - v[1] == 0.0f && v[2] - v[2] == 0.0f;
+        // Finite components (a difference with itself is 0) and a radius
+        // >= 0 (not a number fails).
+        fine &= (sphere.c.dim == d) & (sphere.clno == 0) & (sphere.r >= 0.0) &
+                ((v[0] - v[0]) + (v[1] - v[1]) + (v[2] - v[2]) == 0.0f);
         for (int32_t k = 0; k < 3; ++k) {
             lo[k] = std::min(lo[k], v[k]);
             hi[k] = std::max(hi[k], v[k]);
