@@ -60,13 +60,13 @@ void BM_ResearchThresholds(benchmark::State& state)
     for (auto _ : state) {
         const Thresholds t = findThresholds(c, b, ws);
         benchmark::DoNotOptimize(t);
-        attempts += ws.attempts;
+        attempts += ws.stages;
         passes += 1;
         state.PauseTiming();
         c = passOf(N, ++pass, b);
         state.ResumeTiming();
     }
-    state.counters["attempts"] = attempts / passes;
+    state.counters["stages"] = attempts / passes;
 }
 
 void researchGrid(benchmark::internal::Benchmark* b)
