@@ -1,0 +1,148 @@
+#include "research/run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Worker {
+    std::vector<Centre> centres;
+    CountWorkspace count;
+    ThresholdWorkspace thresholds;
+};
+
+PassResult computePass(const RunPlan& plan, uint64_t pass, Worker& w)
+{
+    PassResult result;
+    result.pass = pass;
+    const Clock::time_point start = Clock::now();
+    centresOfPass(plan, pass, w.centres);
+    const double throwMs = msSince(start);
+    if (plan.thresholds) {
+        result.thresholds = findThresholds(w.centres, plan.boundary, w.thresholds);
+        result.passMs = msSince(start);
+        return result;
+    }
+    result.rows.reserve(plan.radii.size());
+    for (double R : plan.radii) {
+        RowResult row;
+        row.radius = R;
+        const Clock::time_point countStart = Clock::now();
+        row.count = countClusters(w.centres, R, plan.boundary, w.count);
+        row.countMs = msSince(countStart);
+        row.passMs = throwMs + row.countMs;
+        if (plan.sizes)
+            clusterSizes(w.count, row.sizes);
+        result.rows.push_back(std::move(row));
+    }
+    return result;
+}
+
+} // namespace
+
+void centresOfPass(const RunPlan& plan, uint64_t pass, std::vector<Centre>& out)
+{
+    throwPass(plan.generator, plan.seed, pass, plan.spheres, out);
+    if (plan.boundary == Boundary::Periodic)
+        wrapIntoUnitCube(out);
+}
+
+bool runPasses(const RunPlan& plan, const std::function<bool(PassResult&)>& deliver,
+               const std::function<void(uint64_t delivered)>& idle)
+{
+    const uint64_t total = plan.passes;
+    const auto jobs = static_cast<uint64_t>(std::clamp(plan.jobs, 1, MAX_JOBS));
+    // Passes finished ahead of the next one to deliver wait in a ring of
+    // slots; a worker that would run further ahead waits, so that memory
+    // stays bounded when one pass is slow.
+    const uint64_t window = 4 * jobs;
+    std::vector<std::optional<PassResult>> slots(window);
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint64_t next = 0;      // the next pass index to hand to a worker
+    uint64_t delivered = 0; // passes given to `deliver`
+    bool stop = false;
+    std::exception_ptr failure;
+
+    auto work = [&] {
+        Worker w;
+        while (true) {
+            uint64_t index;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || next >= total || next < delivered + window; });
+                if (stop || next >= total)
+                    return;
+                index = next++;
+            }
+            try {
+                PassResult r = computePass(plan, plan.firstPass + index, w);
+                std::lock_guard lock(mutex);
+                slots[index % window] = std::move(r);
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                if (!failure)
+                    failure = std::current_exception();
+                stop = true;
+            }
+            changed.notify_all();
+        }
+    };
+
+    std::vector<std::thread> threads;
+    const uint64_t started = std::min(jobs, total);
+    threads.reserve(started);
+    for (uint64_t t = 0; t < started; ++t)
+        threads.emplace_back(work);
+
+    bool completed = true;
+    while (true) {
+        std::optional<PassResult> ready;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::milliseconds(100), [&] {
+                return stop || delivered >= total || slots[delivered % window].has_value();
+            });
+            if (stop || delivered >= total)
+                break;
+            if (slots[delivered % window].has_value()) {
+                ready = std::move(slots[delivered % window]);
+                slots[delivered % window].reset();
+            }
+        }
+        if (ready) {
+            const bool more = deliver(*ready);
+            std::lock_guard lock(mutex);
+            ++delivered;
+            if (!more) {
+                stop = true;
+                completed = false;
+            }
+        }
+        changed.notify_all();
+        idle(delivered);
+    }
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : threads)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return completed;
+}
