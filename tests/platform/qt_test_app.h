@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QScreen>
 #include <QString>
 #include <QTemporaryFile>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 
 // The offscreen platform's desktop in these tests: two screens of different
@@ -49,6 +52,17 @@ inline QApplication& testApplication()
         return made;
     }();
     return *app;
+}
+
+// Readable failure messages for Qt's geometry types.
+inline void PrintTo(const QSize& s, std::ostream* os)
+{
+    *os << s.width() << " x " << s.height();
+}
+
+inline void PrintTo(const QPoint& p, std::ostream* os)
+{
+    *os << "(" << p.x() << ", " << p.y() << ")";
 }
 
 inline QRgb rgbAt(const QImage& image, int x, int y)
