@@ -21,6 +21,7 @@
 #include "platform/dialogs.h"
 #include "platform/icons.h"
 #include "platform/image_surface.h"
+#include "platform/window_destroyed.h"
 #include "resources/ids.h"
 #include "resources/strings.h"
 
@@ -241,6 +242,7 @@ MainWindow::MainWindow(Viewer& viewer) : viewer_(viewer)
         }
     }
     client_->setFocus();
+    closeWhenDestroyedElsewhere(*this);
 }
 
 void MainWindow::addEntries(QMenu* menu, const std::vector<MenuEntry>& entries)

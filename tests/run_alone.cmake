@@ -5,4 +5,6 @@
 set_tests_properties(
   XvfbWindowTest.InitializeFromTheMenuPullABoxWatchARunAndExit
   XvfbWindowTest.ThrowLoopEndsWithAKeyInTheStartingTerminal
+  XvfbWindowTest.AWindowDestroyedByAnotherProgramEndsTheProgramWithStatusZero
+  XvfbWindowTest.AWindowResizedFarBeyondTheScreenComesBackToItsSize
   PROPERTIES RUN_SERIAL TRUE)
