@@ -7,4 +7,5 @@ set_tests_properties(
   XvfbWindowTest.ThrowLoopEndsWithAKeyInTheStartingTerminal
   XvfbWindowTest.AWindowDestroyedByAnotherProgramEndsTheProgramWithStatusZero
   XvfbWindowTest.AWindowResizedFarBeyondTheScreenComesBackToItsSize
+  XvfbWindowTest.TheWindowsClassIsTheDesktopEntrysStartupWMClass
   PROPERTIES RUN_SERIAL TRUE)

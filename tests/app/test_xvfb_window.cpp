@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -310,6 +311,23 @@ TEST_F(XvfbWindowTest, InitializeFromTheMenuPullABoxWatchARunAndExit)
     const Finished f = finish(program_, 5s);
     EXPECT_TRUE(f.exited) << "still running after Exit";
     EXPECT_EQ(f.status, 0) << f.err;
+}
+
+// Desktops match the running window to its desktop entry by the window's
+// X11 class.
+TEST_F(XvfbWindowTest, TheWindowsClassIsTheDesktopEntrysStartupWMClass)
+{
+    const std::string window = startProgram();
+    ASSERT_FALSE(window.empty());
+    std::ifstream entry(GLOMERAN_DESKTOP_ENTRY);
+    std::string wmClass;
+    for (std::string line; std::getline(entry, line);)
+        if (line.rfind("StartupWMClass=", 0) == 0)
+            wmClass = line.substr(std::string("StartupWMClass=").size());
+    ASSERT_FALSE(wmClass.empty()) << GLOMERAN_DESKTOP_ENTRY;
+    const std::string found = tool({"xdotool", "search", "--class", "^" + wmClass + "$"});
+    EXPECT_NE(("\n" + found).find("\n" + window + "\n"), std::string::npos)
+        << "no window of class " << wmClass << " among: " << found;
 }
 
 // Another program destroys the window (as xdotool windowclose does, with
