@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev
   libxcb1-dev
   xvfb xauth xdotool x11-apps
+  desktop-file-utils appstream
   clang libclang-rt-14-dev
 )
 
