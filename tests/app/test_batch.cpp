@@ -24,6 +24,7 @@
 #include "model/random.h"
 #include "model/sphere.h"
 #include "support/child.h"
+#include "support/memory_limit.h"
 #include "support/reference_count.h"
 #include "support/scratch_dir.h"
 
@@ -336,12 +337,6 @@ TEST(BatchTool, OtherFailedWritesOfTheRowsAreReported)
         EXPECT_EQ(directoryEntries(scratch.path), std::vector<std::string>{});
     }
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SKIP_UNDER_ASAN() GTEST_SKIP() << "the address sanitizer reserves the address space itself"
-#else
-#define SKIP_UNDER_ASAN() (void)0
-#endif
 
 // Under limits of the address space from too little up to enough, the run
 // ends with status 1 and one line naming what the memory was for, never
