@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -27,6 +26,7 @@
 #include "support/memory_limit.h"
 #include "support/reference_count.h"
 #include "support/scratch_dir.h"
+#include "test_window_process.h"
 
 namespace {
 
@@ -229,70 +229,29 @@ TEST(BatchTool, BadArgumentsGiveOneLineAndStatusTwo)
     }
 }
 
-// Runs the tool with SIGPIPE ignored, reads the first bytes of its output
-// and goes away; gives its exit status (-1 for a signal or a hang) and what
-// it wrote on standard error.
-struct ReaderGone {
-    int exitCode = -1;
-    std::string err;
-};
-
-ReaderGone readAndGoAway(const std::vector<std::string>& args, size_t bytes)
+// Runs the tool with SIGPIPE ignored, as some shells and Python do, reads
+// the first bytes of its output and goes away.
+Finished readAndGoAway(std::vector<std::string> args, size_t bytes)
 {
-    int out[2];
-    int err[2];
-    if (pipe(out) != 0 || pipe(err) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::signal(SIGPIPE, SIG_IGN);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {out[0], out[1], err[0], err[1]})
-            close(fd);
-        std::vector<char*> argv{const_cast<char*>(GLOMERAN_BATCH_BINARY)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    std::string head(bytes, '\0');
+    args.insert(args.begin(), GLOMERAN_BATCH_BINARY);
+    // Ignored here, ignored in the child and after its exec.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    Spawned s = spawnProgram(args, {});
+    std::signal(SIGPIPE, previous);
     size_t got = 0;
-    while (got < bytes) {
-        const ssize_t n = read(out[0], head.data() + got, bytes - got);
+    pollfd p = {s.out, POLLIN, 0};
+    while (got < bytes && poll(&p, 1, 10000) > 0) {
+        char buffer[4096];
+        const ssize_t n = read(s.out, buffer, std::min(sizeof buffer, bytes - got));
         if (n <= 0)
             break;
         got += static_cast<size_t>(n);
     }
-    close(out[0]);
-    ReaderGone result;
-    // Against a hang only: a run that goes on takes hours.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    pollfd p = {err[0], POLLIN, 0};
-    while (std::chrono::steady_clock::now() < deadline && poll(&p, 1, 1000) >= 0) {
-        if (!(p.revents & (POLLIN | POLLHUP)))
-            continue;
-        char buffer[4096];
-        const ssize_t n = read(err[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        result.err.append(buffer, static_cast<size_t>(n));
-    }
-    close(err[0]);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return result;
-        }
-        usleep(10000);
-    }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    // finish() reads on from s.out and closes it: an empty file stands in.
+    close(s.out);
+    s.out = open("/dev/null", O_RDONLY);
+    // A limit against a hang only: a run that went on would take hours.
+    return finish(s, std::chrono::seconds(60));
 }
 
 TEST(BatchTool, AReaderThatGoesAwayEndsTheRunWithoutAMessage)
@@ -302,8 +261,9 @@ TEST(BatchTool, AReaderThatGoesAwayEndsTheRunWithoutAMessage)
         {"--spheres", "160000", "--labels"},
     };
     for (const auto& args : cases) {
-        const ReaderGone run = readAndGoAway(args, 300);
-        EXPECT_EQ(run.exitCode, 1) << args[0];
+        const Finished run = readAndGoAway(args, 300);
+        EXPECT_TRUE(run.exited) << args[0];
+        EXPECT_EQ(run.status, 1) << args[0];
         EXPECT_EQ(run.err, "") << args[0];
     }
 }
