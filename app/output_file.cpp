@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "app/quoted.h"
 #include "fatal_signals/fatal_signals.h"
@@ -214,6 +215,29 @@ void splitPath(const std::string& path, std::string& directory, std::string& nam
 OutputFile::~OutputFile()
 {
     abandonOutput(*this);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    abandonOutput(*this);
+    path = std::move(other.path);
+    error = std::move(other.error);
+    name = std::move(other.name);
+    temporaryName = std::move(other.temporaryName);
+    buffer = std::move(other.buffer);
+    newFileMode = other.newFileMode;
+    directory = std::exchange(other.directory, -1);
+    fd = std::exchange(other.fd, -1);
+    cleanupSlot = std::exchange(other.cleanupSlot, -1);
+    other.temporaryName.clear();
+    return *this;
 }
 
 bool openOutput(OutputFile& file, const std::string& path)

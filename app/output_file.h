@@ -45,6 +45,9 @@ struct OutputFile {
 
     OutputFile() = default;
     ~OutputFile();
+    // Moved, the temporary file goes with the record.
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 };

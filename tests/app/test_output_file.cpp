@@ -313,7 +313,7 @@ TEST(OutputFile, SignalsAndExitTakeTheNamedTemporaryAway)
     }
 }
 
-TEST(OutputFile, AFileNotCommittedLeavesNothing)
+TEST(OutputFile, AFileLeavesNothingUntilCommittedWhereverItIsMoved)
 {
     for (const NamedOrNot& kind : BOTH_KINDS) {
         UseNamed use(kind.named);
@@ -327,6 +327,21 @@ TEST(OutputFile, AFileNotCommittedLeavesNothing)
             EXPECT_EQ(directoryEntries(scratch.path).size(), kind.named ? 2u : 1u);
         }
         EXPECT_EQ(directoryEntries(scratch.path), Names{"target"});
+        {
+            // Moved, the temporary file goes with the record.
+            OutputFile moved;
+            ASSERT_TRUE(openOutput(moved, path));
+            ASSERT_TRUE(writeOutput(moved, "new"));
+            std::vector<OutputFile> files;
+            files.push_back(std::move(moved));
+            files.emplace_back();
+            EXPECT_FALSE(commitOutput(moved));
+            EXPECT_EQ(fileContent(path), "old");
+            ASSERT_TRUE(commitOutput(files.front()));
+            EXPECT_EQ(fileContent(path), "new");
+            EXPECT_EQ(directoryEntries(scratch.path), Names{"target"});
+            writeFile(path, "old");
+        }
         OutputFile abandoned;
         ASSERT_TRUE(openOutput(abandoned, path));
         ASSERT_TRUE(writeInPieces(abandoned, pattern(1000)));
