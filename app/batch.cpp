@@ -3,11 +3,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/batch_options.h"
 #include "app/batch_picture.h"
+#include "app/row_output.h"
 #include "clusters/cluster_table.h"
 #include "clusters/count_pass.h"
 #include "model/params.h"
@@ -48,9 +50,12 @@ int run(const BatchOptions& options)
     IndexList all;
     appendRange(all, N);
 
-    std::printf("pass\tspheres\tradius\tfilling_factor\tdepth\tclusters\tbiggest\t"
-                "spanning_x\tspanning_y\tspanning_z\tcount_ms\n");
-    std::fflush(stdout);
+    // Every row checked: a reader that went away stops the run.
+    RowOutput rows;
+    if (!writeRow(rows, "pass\tspheres\tradius\tfilling_factor\tdepth\tclusters\tbiggest\t"
+                        "spanning_x\tspanning_y\tspanning_z\tcount_ms\n") ||
+        !flushRows(rows))
+        return rowFailure(rows, PROGRAM);
     int32_t biggest = 0;
     for (int32_t pass = 1; pass <= options.throws; ++pass) {
         if (pass > 1)
@@ -61,41 +66,42 @@ int run(const BatchOptions& options)
         markSpanningInUnitCube(SphereArray, all, ClusterTable, N, R);
         biggest = count.biggest;
         const double ms = std::chrono::duration<double, std::milli>(stop - start).count();
-        std::printf("%d\t%d\t%.17g\t%.17g\t%d\t%d\t%d\t%d\t%d\t%d\t%.2f\n", pass, N, R, phi, count.depth,
-                    count.clusters, count.biggest, spanningCount(ClusterTable, count.clusters, 1),
-                    spanningCount(ClusterTable, count.clusters, 2),
-                    spanningCount(ClusterTable, count.clusters, 3), ms);
-        std::fflush(stdout);
+        if (!writeRow(rows, "%d\t%d\t%.17g\t%.17g\t%d\t%d\t%d\t%d\t%d\t%d\t%.2f\n", pass, N, R, phi,
+                      count.depth, count.clusters, count.biggest, spanningCount(ClusterTable, count.clusters, 1),
+                      spanningCount(ClusterTable, count.clusters, 2),
+                      spanningCount(ClusterTable, count.clusters, 3), ms) ||
+            !flushRows(rows))
+            return rowFailure(rows, PROGRAM);
     }
 
     if (options.labels) {
-        std::printf("\nsphere\tx\ty\tz\tcluster\tcluster_size\n");
+        if (!writeRow(rows, "\nsphere\tx\ty\tz\tcluster\tcluster_size\n"))
+            return rowFailure(rows, PROGRAM);
         for (int32_t s = 1; s <= N; ++s) {
             const Sphere& sphere = SphereArray[s];
-            std::printf("%d\t%.9g\t%.9g\t%.9g\t%d\t%d\n", s, static_cast<double>(sphere.c[0]),
-                        static_cast<double>(sphere.c[1]), static_cast<double>(sphere.c[2]), sphere.clno,
-                        sphere.clsize);
+            if (!writeRow(rows, "%d\t%.9g\t%.9g\t%.9g\t%d\t%d\n", s, static_cast<double>(sphere.c[0]),
+                          static_cast<double>(sphere.c[1]), static_cast<double>(sphere.c[2]), sphere.clno,
+                          sphere.clsize))
+                return rowFailure(rows, PROGRAM);
         }
     }
     if (!options.picture.empty()) {
-        std::fflush(stdout);
+        if (!flushRows(rows))
+            return rowFailure(rows, PROGRAM);
         const std::string problem = writePicture(options, biggest);
         if (!problem.empty()) {
             std::fprintf(stderr, "%s: %s\n", PROGRAM, problem.c_str());
             return 1;
         }
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "%s: cannot write the output\n", PROGRAM);
-        return 1;
-    }
-    return 0;
+    return flushRows(rows) ? 0 : rowFailure(rows, PROGRAM);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    fillClosedStandardStreams();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParseOutcome parsed = parseBatchOptions(args);
     if (parsed.status == ParseStatus::Error)
@@ -109,5 +115,11 @@ int main(int argc, char** argv)
         if (!problem.empty())
             return argumentError(problem);
     }
-    return run(parsed.options);
+    try {
+        return run(parsed.options);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: not enough memory for the count of %d spheres\n", PROGRAM,
+                     parsed.options.spheres);
+        return 1;
+    }
 }

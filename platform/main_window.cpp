@@ -15,6 +15,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
 
 #include "model/pause.h"
 #include "platform/console_keys.h"
@@ -71,6 +75,14 @@ bool requestPending(const Viewer& viewer)
 {
     const BoxSelection& s = viewer.selection;
     return s.clusterViewRequested || s.ellipseRequested || s.rectRequested || s.roundRectRequested;
+}
+
+// The count or the picture half made, the program cannot go on; the
+// exception must not reach the event loop either.
+[[noreturn]] void endForLackOfMemory(const std::string& what)
+{
+    std::fprintf(stderr, "glomeran: not enough memory for %s\n", what.c_str());
+    std::exit(1);
 }
 
 } // namespace
@@ -216,7 +228,11 @@ void ClientArea::runPaint(const QRect& clip)
     setPauseHook([this] { flushDrawn(); });
     RunEnvironment environment;
     environment.keyPending = [] { return consoleKeyPending(0); };
-    paint(viewer_, surface, environment);
+    try {
+        paint(viewer_, surface, environment);
+    } catch (const std::bad_alloc&) {
+        endForLackOfMemory("a counting run of " + std::to_string(viewer_.settings.numSpheres) + " spheres");
+    }
     setPauseHook({});
     restoreConsole();
     flushDrawn();
@@ -297,22 +313,26 @@ void MainWindow::command(uint16_t id)
 {
     if (client_->running())
         return;
-    const CommandResult result = applyCommand(viewer_, id);
-    switch (result.action) {
-    case WindowAction::None:
-        break;
-    case WindowAction::OpenInfo:
-        runInfoDialog(client_);
-        break;
-    case WindowAction::OpenEmail:
-        runEmailDialog(this);
-        break;
-    case WindowAction::OpenStatus:
-        runStatusDialog(this, viewer_.settings);
-        break;
-    case WindowAction::Exit:
-        close();
-        break;
+    try {
+        const CommandResult result = applyCommand(viewer_, id);
+        switch (result.action) {
+        case WindowAction::None:
+            break;
+        case WindowAction::OpenInfo:
+            runInfoDialog(client_);
+            break;
+        case WindowAction::OpenEmail:
+            runEmailDialog(this);
+            break;
+        case WindowAction::OpenStatus:
+            runStatusDialog(this, viewer_.settings);
+            break;
+        case WindowAction::Exit:
+            close();
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        endForLackOfMemory("the command");
     }
 }
 

@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <QImage>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -13,7 +23,10 @@
 #include "model/random.h"
 #include "model/sphere.h"
 #include "support/child.h"
+#include "support/memory_limit.h"
 #include "support/reference_count.h"
+#include "support/scratch_dir.h"
+#include "test_window_process.h"
 
 namespace {
 
@@ -214,6 +227,121 @@ TEST(BatchTool, BadArgumentsGiveOneLineAndStatusTwo)
         ASSERT_FALSE(run.err.empty());
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << shown << run.err;
     }
+}
+
+// Runs the tool with SIGPIPE ignored, as some shells and Python do, reads
+// the first bytes of its output and goes away.
+Finished readAndGoAway(std::vector<std::string> args, size_t bytes)
+{
+    args.insert(args.begin(), GLOMERAN_BATCH_BINARY);
+    // Ignored here, ignored in the child and after its exec.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    Spawned s = spawnProgram(args, {});
+    std::signal(SIGPIPE, previous);
+    size_t got = 0;
+    pollfd p = {s.out, POLLIN, 0};
+    while (got < bytes && poll(&p, 1, 10000) > 0) {
+        char buffer[4096];
+        const ssize_t n = read(s.out, buffer, std::min(sizeof buffer, bytes - got));
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    // finish() reads on from s.out and closes it: an empty file stands in.
+    close(s.out);
+    s.out = open("/dev/null", O_RDONLY);
+    // A limit against a hang only: a run that went on would take hours.
+    return finish(s, std::chrono::seconds(60));
+}
+
+TEST(BatchTool, AReaderThatGoesAwayEndsTheRunWithoutAMessage)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--throws", "1000000"},
+        {"--spheres", "160000", "--labels"},
+    };
+    for (const auto& args : cases) {
+        const Finished run = readAndGoAway(args, 300);
+        EXPECT_TRUE(run.exited) << args[0];
+        EXPECT_EQ(run.status, 1) << args[0];
+        EXPECT_EQ(run.err, "") << args[0];
+    }
+}
+
+TEST(BatchTool, OtherFailedWritesOfTheRowsAreReported)
+{
+    ScratchDirectory scratch;
+    const std::string picture = scratch.path + "/run.png";
+    struct Case {
+        std::vector<std::string> args;
+        const char* output; // opened as standard output; nullptr: closed
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--throws", "3"}, "/dev/full", "No space left on device"},
+        {{"--labels"}, "/dev/full", "No space left on device"},
+        {{"--picture", picture}, "/dev/full", "No space left on device"},
+        // The picture's file must not take the place of standard output.
+        {{"--picture", picture}, nullptr, "Bad file descriptor"},
+        {{}, nullptr, "Bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = runProgram(GLOMERAN_BATCH_BINARY, c.args, [&c] {
+            if (c.output)
+                dup2(open(c.output, O_WRONLY), 1);
+            else
+                close(1);
+        });
+        EXPECT_EQ(run.exitCode, 1) << c.message;
+        EXPECT_EQ(run.err, "glomeran-batch: cannot write the output: " + c.message + "\n");
+        EXPECT_EQ(directoryEntries(scratch.path), std::vector<std::string>{});
+    }
+}
+
+// Under limits of the address space from too little up to enough, the run
+// ends with status 1 and one line naming what the memory was for, never
+// with an abort, or at last with status 0; a picture is either whole or not
+// there.
+TEST(BatchTool, NotEnoughMemoryEndsWithOneLineAndStatusOne)
+{
+    SKIP_UNDER_ASAN();
+    ScratchDirectory scratch;
+    const std::string picture = scratch.path + "/run.png";
+    const std::vector<std::string> args = {"--spheres",   "160000", "--radius-factor", "2", "--picture", picture,
+                                           "--box", "1500x1500", "--draw-radius", "0.05", "--views", "initialshow,show1,show6"};
+    const std::string allowed[] = {
+        "glomeran-batch: not enough memory for the count of 160000 spheres\n",
+        "glomeran-batch: not enough memory for a picture of 1500x1500\n",
+        "glomeran: not enough memory for the 160001 sphere records\n",
+        "glomeran: not enough memory for the 160001 cluster table entries\n",
+    };
+    int lacking = 0;
+    bool enough = false;
+    for (rlim_t megabytes = 64; megabytes <= 512 && !enough; megabytes += 8) {
+        const ProgramRun run = runProgram(GLOMERAN_BATCH_BINARY, args, [megabytes] {
+            const rlimit limit{megabytes << 20, megabytes << 20};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+        const std::string where = std::to_string(megabytes) + " MB: " + run.err;
+        EXPECT_EQ(run.signal, 0) << where;
+        if (run.exitCode == 127) // the libraries could not even be loaded
+            continue;
+        if (run.exitCode == 0) {
+            enough = true;
+            EXPECT_EQ(run.err, "") << where;
+            QImage image;
+            EXPECT_TRUE(image.load(QString::fromStdString(picture), "PNG")) << where;
+            EXPECT_EQ(image.size(), QSize(1500, 1500)) << where;
+        } else {
+            ++lacking;
+            EXPECT_EQ(run.exitCode, 1) << where;
+            EXPECT_NE(std::find(std::begin(allowed), std::end(allowed), run.err), std::end(allowed)) << where;
+        }
+        EXPECT_LE(directoryEntries(scratch.path).size(), 1u) << where;
+        std::remove(picture.c_str());
+    }
+    EXPECT_GT(lacking, 0);
+    EXPECT_TRUE(enough);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "qt_test_app.h"
 #include "resources/ids.h"
 #include "resources/strings.h"
+#include "support/child.h"
+#include "support/memory_limit.h"
 
 namespace {
 
@@ -451,6 +455,21 @@ TEST_F(MainWindowTest, RunShowsItsDrawingBeforeAPauseAndCloseWaitsForTheEnd)
     EXPECT_TRUE(window->isVisible());
     QApplication::processEvents();
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, ARunWithoutTheMemoryItNeedsEndsWithOneLineAndStatusOne)
+{
+    SKIP_UNDER_ASAN();
+    window->command(IDM_INITIALIZE);
+    window->command(IDM_SPHERES_160000);
+    // A process of its own, so that no earlier count left memory to reuse.
+    const ChildResult child = runInChild([&] {
+        dup2(STDOUT_FILENO, STDERR_FILENO);
+        leaveLittleMemory();
+        drag(QPoint(100, 50), QPoint(500, 350));
+    });
+    EXPECT_EQ(child.exitCode, 1);
+    EXPECT_EQ(child.out, "glomeran: not enough memory for a counting run of 160000 spheres\n");
 }
 
 } // namespace
