@@ -32,12 +32,12 @@ std::string checkPictureTarget(const std::string& path)
     return checkOutputTarget("--picture", path);
 }
 
-Viewer pictureViewer(const BatchOptions& o, int32_t biggestClusterSize)
+Viewer pictureViewer(const BatchOptions& o, double radiusFactor, int32_t biggestClusterSize)
 {
     Viewer viewer;
     Settings& s = viewer.settings;
     s.numSpheres = o.spheres;
-    s.radiusFactor = o.radiusFactor;
+    s.radiusFactor = radiusFactor;
     s.drawRadiusFactor = o.drawRadius;
     s.drawLoops = 1;
     s.throwLoop = false;
@@ -64,7 +64,7 @@ Viewer pictureViewer(const BatchOptions& o, int32_t biggestClusterSize)
     return viewer;
 }
 
-std::string writePicture(const BatchOptions& options, int32_t biggestClusterSize)
+std::string writePicture(const BatchOptions& options, double radiusFactor, int32_t biggestClusterSize)
 {
     const std::string memory = "not enough memory for a picture of " + std::to_string(options.boxWidth) + "x" +
                                std::to_string(options.boxHeight);
@@ -75,7 +75,7 @@ std::string writePicture(const BatchOptions& options, int32_t biggestClusterSize
         image.fill(Qt::white);
         {
             ImageSurface surface(image);
-            Viewer viewer = pictureViewer(options, biggestClusterSize);
+            Viewer viewer = pictureViewer(options, radiusFactor, biggestClusterSize);
             paint(viewer, surface, RunEnvironment{});
         }
         // Encoded in memory and written through a descriptor of our own: a

@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -60,10 +61,30 @@ void centresOfPass(const RunPlan& plan, uint64_t pass, std::vector<Centre>& out)
         wrapIntoUnitCube(out);
 }
 
+namespace {
+
+// One thread: each pass computed and delivered in turn.
+bool runHere(const RunPlan& plan, const std::function<bool(PassResult&)>& deliver,
+             const std::function<void(uint64_t delivered)>& idle)
+{
+    Worker w;
+    for (uint64_t index = 0; index < plan.passes; ++index) {
+        PassResult r = computePass(plan, plan.firstPass + index, w);
+        if (!deliver(r))
+            return false;
+        idle(index + 1);
+    }
+    return true;
+}
+
+} // namespace
+
 bool runPasses(const RunPlan& plan, const std::function<bool(PassResult&)>& deliver,
                const std::function<void(uint64_t delivered)>& idle)
 {
     const uint64_t total = plan.passes;
+    if (plan.jobs <= 1 || total <= 1)
+        return runHere(plan, deliver, idle);
     const auto jobs = static_cast<uint64_t>(std::clamp(plan.jobs, 1, MAX_JOBS));
     // Passes finished ahead of the next one to deliver wait in a ring of
     // slots; a worker that would run further ahead waits, so that memory
@@ -103,10 +124,17 @@ bool runPasses(const RunPlan& plan, const std::function<bool(PassResult&)>& deli
     };
 
     std::vector<std::thread> threads;
-    const uint64_t started = std::min(jobs, total);
-    threads.reserve(started);
-    for (uint64_t t = 0; t < started; ++t)
-        threads.emplace_back(work);
+    const uint64_t wanted = std::min(jobs, total);
+    threads.reserve(wanted);
+    // Where the system allows fewer threads (a limit on processes or on
+    // memory for their stacks), the run goes on with those it got.
+    try {
+        for (uint64_t t = 0; t < wanted; ++t)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        if (threads.empty())
+            return runHere(plan, deliver, idle);
+    }
 
     bool completed = true;
     while (true) {

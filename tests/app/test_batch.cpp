@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iterator>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -56,7 +57,8 @@ std::string format(const char* pattern, double value)
 }
 
 const char* const HEADER = "pass\tspheres\tradius\tfilling_factor\tdepth\tclusters\tbiggest\t"
-                           "spanning_x\tspanning_y\tspanning_z\tcount_ms";
+                           "spanning_x\tspanning_y\tspanning_z\tcount_ms\tcovered_fraction\tpass_ms\tseed\t"
+                           "generator\tboundary\tsecond_moment";
 
 // The viewer's configuration after "Initialize", counted in this process.
 struct Expected {
@@ -64,6 +66,7 @@ struct Expected {
     int32_t clusters = 0;
     int32_t biggest = 0;
     size_t spanning[3] = {0, 0, 0};
+    uint64_t secondMoment = 0; // over every cluster but one biggest
 };
 
 Expected countHere(int32_t n, double R)
@@ -81,6 +84,11 @@ Expected countHere(int32_t n, double R)
     const auto spanning = referenceSpanning(SphereArray, n, R, ref);
     for (int k = 0; k < 3; ++k)
         e.spanning[k] = spanning[k].size();
+    // Each cluster once, at its smallest sphere.
+    for (int32_t s = 1; s <= n; ++s)
+        if (ref.smallest[s] == s)
+            e.secondMoment += static_cast<uint64_t>(ref.size[s]) * static_cast<uint64_t>(ref.size[s]);
+    e.secondMoment -= static_cast<uint64_t>(ref.biggest) * static_cast<uint64_t>(ref.biggest);
     return e;
 }
 
@@ -95,7 +103,7 @@ void initializeHere(int32_t n, double R)
 void expectRow(const std::string& line, int pass, int32_t n, double R, const Expected& e)
 {
     const std::vector<std::string> f = split(line, '\t');
-    ASSERT_EQ(f.size(), 11u) << line;
+    ASSERT_EQ(f.size(), 17u) << line;
     EXPECT_EQ(f[0], std::to_string(pass));
     EXPECT_EQ(f[1], std::to_string(n));
     EXPECT_EQ(f[2], format("%.17g", R));
@@ -107,10 +115,16 @@ void expectRow(const std::string& line, int pass, int32_t n, double R, const Exp
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(f[7 + k], std::to_string(e.spanning[k]));
     // Milliseconds with two decimals.
-    const std::string& ms = f[10];
-    ASSERT_GE(ms.size(), 4u);
-    EXPECT_EQ(ms[ms.size() - 3], '.') << ms;
-    EXPECT_GE(std::strtod(ms.c_str(), nullptr), 0.0);
+    for (const std::string& ms : {f[10], f[12]}) {
+        ASSERT_GE(ms.size(), 4u);
+        EXPECT_EQ(ms[ms.size() - 3], '.') << ms;
+        EXPECT_GE(std::strtod(ms.c_str(), nullptr), 0.0);
+    }
+    EXPECT_NEAR(std::strtod(f[11].c_str(), nullptr), 1.0 - std::exp(-fillingFactor(R, n, 1.0f, 3)), 1e-15);
+    EXPECT_EQ(f[13], "4");
+    EXPECT_EQ(f[14], "classic");
+    EXPECT_EQ(f[15], "free");
+    EXPECT_EQ(f[16], std::to_string(e.secondMoment));
 }
 
 TEST(BatchTool, DefaultRunCountsTheInitializedSpheres)
@@ -155,28 +169,33 @@ TEST(BatchTool, FurtherPassesThrowFromTheContinuingGenerator)
     }
 }
 
-TEST(BatchTool, LabelsOfTheLastPass)
+TEST(BatchTool, LabelsOfTheLastPassGoIntoTheirFile)
 {
+    ScratchDirectory scratch;
+    const std::string labels = scratch.path + "/labels.tsv";
     const int32_t n = 312;
-    const BatchRun run = runBatch({"--spheres", "100", "--labels", "--throws", "2", "--spheres", "312"});
+    const BatchRun run =
+        runBatch({"--spheres", "100", "--labels", labels, "--throws", "2", "--spheres", "312"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::vector<std::string> lines = split(run.out, '\n');
-    ASSERT_EQ(lines.size(), 3u + 2u + n) << run.out;
-    EXPECT_EQ(lines[3], "");
-    EXPECT_EQ(lines[4], "sphere\tx\ty\tz\tcluster\tcluster_size");
+    // Standard output holds one table only.
+    EXPECT_EQ(split(run.out, '\n').size(), 3u) << run.out;
+    const std::vector<std::string> lines = split(fileContent(labels), '\n');
+    ASSERT_EQ(lines.size(), 1u + n);
+    EXPECT_EQ(lines[0], "sphere\tx\ty\tz\tcluster\tcluster_size");
 
     const double R = criticalRadius(n, 1.0f, 3);
     initializeHere(n, R);
     throwSpheres(SphereArray, 1, n);
     countHere(n, R);
     for (int32_t s = 1; s <= n; ++s) {
-        const std::vector<std::string> f = split(lines[4 + s], '\t');
-        ASSERT_EQ(f.size(), 6u) << lines[4 + s];
+        const std::vector<std::string> f = split(lines[static_cast<size_t>(s)], '\t');
+        ASSERT_EQ(f.size(), 6u) << lines[static_cast<size_t>(s)];
         EXPECT_EQ(f[0], std::to_string(s));
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(f[1 + k], format("%.9g", SphereArray[s].c[k]));
             EXPECT_EQ(std::strtof(f[1 + k].c_str(), nullptr), SphereArray[s].c[k]);
         }
+        // The viewer's own numbering.
         EXPECT_EQ(f[4], std::to_string(SphereArray[s].clno));
         EXPECT_EQ(f[5], std::to_string(SphereArray[s].clsize));
     }
@@ -210,8 +229,8 @@ TEST(BatchTool, BadArgumentsGiveOneLineAndStatusTwo)
         {"--radius-factor", "10.5"},
         {"--radius-factor", "nan"},
         {"--radius-factor", "inf"},
-        {"--radius-factor", "1,5"},
-        {"--labels=1"},
+        {"--radius-factor", "1,,5"},
+        {"--labels"},
         {"--box", "0x600"},
         {"--views", "show1,show8"},
         {"--spheres", "2500", "--labels", "--radius-factor"},
@@ -257,8 +276,8 @@ Finished readAndGoAway(std::vector<std::string> args, size_t bytes)
 TEST(BatchTool, AReaderThatGoesAwayEndsTheRunWithoutAMessage)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--throws", "1000000"},
-        {"--spheres", "160000", "--labels"},
+        {"--throws", "200000"},
+        {"--spheres", "20000", "--throws", "30000", "--jobs", "4"},
     };
     for (const auto& args : cases) {
         const Finished run = readAndGoAway(args, 300);
@@ -279,7 +298,7 @@ TEST(BatchTool, OtherFailedWritesOfTheRowsAreReported)
     };
     const Case cases[] = {
         {{"--throws", "3"}, "/dev/full", "No space left on device"},
-        {{"--labels"}, "/dev/full", "No space left on device"},
+        {{"--summary", "--throws", "3"}, "/dev/full", "No space left on device"},
         {{"--picture", picture}, "/dev/full", "No space left on device"},
         // The picture's file must not take the place of standard output.
         {{"--picture", picture}, nullptr, "Bad file descriptor"},

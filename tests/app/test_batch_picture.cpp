@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "batch_tables.h"
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -95,8 +97,8 @@ TEST_F(BatchPicture, ViewsAndSettingsAsInTheViewer)
                                    "--red-spanning", "--no-circle-pen", "--draw-radius", "0.5", "--box", "320x240",
                                    "--picture", path});
     ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
-    // The same rows as without the picture, but for the time of the count.
-    EXPECT_EQ(drawn.out, run.out.substr(0, run.out.rfind('\t')) + drawn.out.substr(drawn.out.rfind('\t')));
+    // The same rows as without the picture, but for the times.
+    EXPECT_EQ(withoutTimings(drawn.out), withoutTimings(run.out));
     const QImage expected = viewerPicture({IDM_SPHERES_625, IDM_RADIUS_090, IDM_SHOW_XY, IDM_RANDOMLY_ON,
                                            IDM_RED_SPANNING_ON, IDM_CIRCLEPEN_OFF, IDM_DRAWN_050},
                                           320, 240);
