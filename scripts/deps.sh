@@ -9,6 +9,7 @@ packages=(
   libxcb1-dev
   xvfb xauth xdotool x11-apps
   desktop-file-utils appstream
+  parallel
   clang libclang-rt-14-dev
 )
 
