@@ -3,11 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "model/params.h"
 #include "research/cluster_count.h"
+#include "research/run.h"
 #include "research/series.h"
 #include "research/thresholds.h"
 
@@ -83,4 +85,36 @@ BENCHMARK(BM_ResearchCount)->Apply(researchGrid)->ArgNames({"N", "f%", "periodic
 BENCHMARK(BM_ResearchThresholds)
     ->ArgsProduct({{2500, 20000, 160000}, {0, 1}})
     ->ArgNames({"N", "periodic"})
+    ->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// Whole passes of a research run (throw, count or sweep), on 1 or more
+// threads: the passes per second of glomeran-batch without its output.
+// Arguments: N, jobs, counts (0) or thresholds (1).
+void BM_ResearchPasses(benchmark::State& state)
+{
+    RunPlan plan;
+    plan.spheres = static_cast<int32_t>(state.range(0));
+    plan.jobs = static_cast<int32_t>(state.range(1));
+    plan.thresholds = state.range(2) != 0;
+    plan.radii = {criticalRadius(plan.spheres, 1.0f, 3)};
+    // Enough passes that every thread has work for a while.
+    plan.passes = static_cast<uint64_t>(std::max<int64_t>(4 * state.range(1), 2000000 / state.range(0)));
+    uint64_t passes = 0;
+    for (auto _ : state) {
+        runPasses(
+            plan, [](PassResult&) { return true; }, [](uint64_t) {});
+        passes += plan.passes;
+        plan.firstPass += plan.passes;
+    }
+    state.counters["passes_per_s"] = benchmark::Counter(static_cast<double>(passes), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_ResearchPasses)
+    ->ArgsProduct({{2500, 20000, 160000}, {1, 8}, {0, 1}})
+    ->ArgNames({"N", "jobs", "thresholds"})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -92,7 +92,8 @@ bool runPasses(const RunPlan& plan, const std::function<bool(PassResult&)>& deli
     const uint64_t window = 4 * jobs;
     std::vector<std::optional<PassResult>> slots(window);
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable ready; // the main thread waits for the next pass
+    std::condition_variable space; // workers wait for room in the ring
     uint64_t next = 0;      // the next pass index to hand to a worker
     uint64_t delivered = 0; // passes given to `deliver`
     bool stop = false;
@@ -104,7 +105,7 @@ bool runPasses(const RunPlan& plan, const std::function<bool(PassResult&)>& deli
             uint64_t index;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || next >= total || next < delivered + window; });
+                space.wait(lock, [&] { return stop || next >= total || next < delivered + window; });
                 if (stop || next >= total)
                     return;
                 index = next++;
@@ -113,13 +114,17 @@ bool runPasses(const RunPlan& plan, const std::function<bool(PassResult&)>& deli
                 PassResult r = computePass(plan, plan.firstPass + index, w);
                 std::lock_guard lock(mutex);
                 slots[index % window] = std::move(r);
+                if (index == delivered)
+                    ready.notify_one();
             } catch (...) {
                 std::lock_guard lock(mutex);
                 if (!failure)
                     failure = std::current_exception();
                 stop = true;
+                ready.notify_one();
+                space.notify_all();
+                return;
             }
-            changed.notify_all();
         }
     };
 
@@ -137,37 +142,43 @@ bool runPasses(const RunPlan& plan, const std::function<bool(PassResult&)>& deli
     }
 
     bool completed = true;
+    std::vector<PassResult> batch;
     while (true) {
-        std::optional<PassResult> ready;
         {
+            // Every pass that is ready in order, taken at once.
             std::unique_lock lock(mutex);
-            changed.wait_for(lock, std::chrono::milliseconds(100), [&] {
+            ready.wait_for(lock, std::chrono::milliseconds(100), [&] {
                 return stop || delivered >= total || slots[delivered % window].has_value();
             });
             if (stop || delivered >= total)
                 break;
-            if (slots[delivered % window].has_value()) {
-                ready = std::move(slots[delivered % window]);
-                slots[delivered % window].reset();
+            for (uint64_t at = delivered; at < total && slots[at % window].has_value(); ++at) {
+                batch.push_back(std::move(*slots[at % window]));
+                slots[at % window].reset();
             }
         }
-        if (ready) {
-            const bool more = deliver(*ready);
-            std::lock_guard lock(mutex);
-            ++delivered;
+        for (PassResult& r : batch) {
+            const bool more = deliver(r);
+            {
+                std::lock_guard lock(mutex);
+                ++delivered;
+                if (!more)
+                    stop = true;
+            }
+            space.notify_all();
             if (!more) {
-                stop = true;
                 completed = false;
+                break;
             }
         }
-        changed.notify_all();
+        batch.clear();
         idle(delivered);
     }
     {
         std::lock_guard lock(mutex);
         stop = true;
     }
-    changed.notify_all();
+    space.notify_all();
     for (std::thread& t : threads)
         t.join();
     if (failure)
