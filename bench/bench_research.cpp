@@ -58,17 +58,20 @@ void BM_ResearchThresholds(benchmark::State& state)
     uint64_t pass = 2;
     std::vector<Centre> c = passOf(N, pass, b);
     double attempts = 0;
+    double restarts = 0;
     double passes = 0;
     for (auto _ : state) {
         const Thresholds t = findThresholds(c, b, ws);
         benchmark::DoNotOptimize(t);
         attempts += ws.stages;
+        restarts += ws.restarted;
         passes += 1;
         state.PauseTiming();
         c = passOf(N, ++pass, b);
         state.ResumeTiming();
     }
     state.counters["stages"] = attempts / passes;
+    state.counters["restarts"] = restarts / passes;
 }
 
 void researchGrid(benchmark::internal::Benchmark* b)

@@ -202,11 +202,17 @@ void scanFaces(ThresholdWorkspace& ws, const Stage& stage)
             ws.faces.push_back({r, static_cast<int32_t>(i), face});
         }
     };
+    // Only centres within hi of a face (with a float step to spare) can
+    // touch it below hi.
+    const double nearLow = stage.hi + 1e-6;
+    const double nearHigh = 1.0 - stage.hi - 1e-6;
     for (size_t i = 0; i < centres.size(); ++i)
         for (int32_t k = 0; k < 3; ++k) {
             const float v = centres[i].x[k];
-            add(lowFaceRadius(v), i, 2 * k);
-            add(highFaceRadius(v), i, 2 * k + 1);
+            if (v < nearLow)
+                add(lowFaceRadius(v), i, 2 * k);
+            if (v > nearHigh)
+                add(highFaceRadius(v), i, 2 * k + 1);
         }
     std::sort(ws.faces.begin(), ws.faces.end(),
               [](const FaceContact& a, const FaceContact& b) { return a.radius < b.radius; });
@@ -305,8 +311,10 @@ Thresholds findWith(ThresholdWorkspace& ws, double floor)
     ws.stages = 0;
     while (true) {
         ++ws.stages;
-        if (!sweepStage<B>(ws, stage, state, out))
+        if (!sweepStage<B>(ws, stage, state, out)) {
+            ws.restarted = true;
             return findWith<B>(ws, 0.0);
+        }
         // Directions left unsettled at the last radius never settle: only a
         // periodic configuration can end so.
         if (state.remaining == 0 || stage.hi >= last)
@@ -353,6 +361,7 @@ double firstCandidateRadius(int32_t N, Boundary boundary)
 Thresholds findThresholds(std::vector<Centre>& centres, Boundary boundary, ThresholdWorkspace& ws)
 {
     ws.input.swap(centres);
+    ws.restarted = false;
     const double floor = floorRadius(static_cast<int32_t>(ws.input.size()));
     const Thresholds t = boundary == Boundary::Free ? findWith<Boundary::Free>(ws, floor)
                                                      : findWith<Boundary::Periodic>(ws, floor);
