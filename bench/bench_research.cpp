@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <string>
 #include <cstdint>
 #include <vector>
 
@@ -120,4 +122,83 @@ BENCHMARK(BM_ResearchPasses)
     ->ArgsProduct({{2500, 20000, 160000}, {1, 8}, {0, 1}})
     ->ArgNames({"N", "jobs", "thresholds"})
     ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The peak resident memory of glomeran-batch itself on one large periodic
+// pass, counted or swept, as the kernel reports it for the child process.
+// Arguments: N, counts (0) or thresholds (1).
+void BM_LargeRunPeakMemory(benchmark::State& state)
+{
+    const std::string n = std::to_string(state.range(0));
+    std::vector<std::string> args = {GLOMERAN_BATCH_BINARY, "--generator", "mt19937_64", "--boundary", "periodic",
+                                     "--spheres", n, "--quiet"};
+    if (state.range(1) != 0)
+        args.push_back("--thresholds");
+    long peakKb = 0;
+    for (auto _ : state) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("glomeran-batch failed");
+        peakKb = usage.ru_maxrss;
+    }
+    const double bytes = static_cast<double>(peakKb) * 1024.0;
+    state.counters["peak_MB"] = bytes / 1e6;
+    // The budget is 64 bytes per sphere above 50 MB.
+    state.counters["bytes_per_sphere_above_50MB"] = (bytes - 50e6) / static_cast<double>(state.range(0));
+}
+
+// The time per sphere of one pass at large N, to see it grow with N no
+// faster than the memory hierarchy makes it. Arguments: N, counts (0) or
+// thresholds (1); periodic, mt19937_64.
+void BM_LargeRunCost(benchmark::State& state)
+{
+    RunPlan plan;
+    plan.spheres = static_cast<int32_t>(state.range(0));
+    plan.generator = GeneratorKind::Mt19937_64;
+    plan.boundary = Boundary::Periodic;
+    plan.thresholds = state.range(1) != 0;
+    plan.radii = {criticalRadius(plan.spheres, 1.0f, 3)};
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        runPasses(
+            plan, [](PassResult&) { return true; }, [](uint64_t) {});
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++plan.firstPass;
+    }
+    state.counters["ns_per_sphere"] =
+        seconds * 1e9 / (static_cast<double>(plan.spheres) * static_cast<double>(state.iterations()));
+}
+
+} // namespace
+
+BENCHMARK(BM_LargeRunPeakMemory)
+    ->ArgsProduct({{1000000, 4000000, 16777216}, {0, 1}})
+    ->ArgNames({"N", "thresholds"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeRunCost)
+    ->ArgsProduct({{100000, 1000000, 4000000, 16777216}, {0, 1}})
+    ->ArgNames({"N", "thresholds"})
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
