@@ -27,6 +27,7 @@
 #include "support/memory_limit.h"
 #include "support/reference_count.h"
 #include "support/scratch_dir.h"
+#include "batch_tables.h"
 #include "test_window_process.h"
 
 namespace {
@@ -41,12 +42,7 @@ BatchRun runBatch(const std::vector<std::string>& args)
 
 std::vector<std::string> split(const std::string& text, char separator)
 {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator))
-        parts.push_back(part);
-    return parts;
+    return splitText(text, separator);
 }
 
 std::string format(const char* pattern, double value)
