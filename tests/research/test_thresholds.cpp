@@ -35,6 +35,11 @@ Thresholds expectThresholdsAgreeWithCounts(std::vector<Centre> c, Boundary b, co
         EXPECT_GT(r, 0.0) << what;
         EXPECT_GT(countClusters(c, r * (1 + TOLERANCE), b, cw).spanning[k], 0) << what << " direction " << k;
         EXPECT_EQ(countClusters(c, r * (1 - TOLERANCE), b, cw).spanning[k], 0) << what << " direction " << k;
+        if (c.size() <= 400) {
+            // Every pair tested, windings unwrapped breadth-first.
+            EXPECT_GT(bruteCount(c, r * (1 + TOLERANCE), b).spanning[k], 0) << what << " direction " << k;
+            EXPECT_EQ(bruteCount(c, r * (1 - TOLERANCE), b).spanning[k], 0) << what << " direction " << k;
+        }
         if (b == Boundary::Free) {
             // The viewer's own count and face rule say the same.
             EXPECT_GT(viewerCount(c, r * (1 + TOLERANCE)).spanning[k], 0) << what << " direction " << k;
@@ -59,7 +64,7 @@ TEST(Thresholds, AgreeWithTheCountOnFewSpheres)
 TEST(Thresholds, AgreeWithTheCountOnSeriesPasses)
 {
     for (Boundary b : {Boundary::Free, Boundary::Periodic})
-        for (int32_t N : {100, 2500, 20000})
+        for (int32_t N : {100, 400, 2500, 20000})
             for (uint64_t pass = 1; pass <= 3; ++pass) {
                 std::vector<Centre> c;
                 throwPass(GeneratorKind::Classic, 4, pass, N, c);
