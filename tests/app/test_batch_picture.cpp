@@ -209,8 +209,8 @@ TEST_F(BatchPicture, LinksSpecialFilesAndUnwritableTargetsAreRefusedBeforeCounti
     if (device)
         cases.push_back({dir + "/null.png", "'" + dir + "/null.png' is not a regular file", false});
     for (const Case& c : cases) {
-        const ToolRun run = runProgram(GLOMERAN_BATCH_BINARY, {"--picture", c.path}, [&c] {
-            if (c.asAnotherUser && !becomeAnotherUser())
+        const ToolRun run = runProgram(GLOMERAN_BATCH_BINARY, {"--picture", c.path}, [&c, this] {
+            if (c.asAnotherUser && !becomeAnotherUser({GLOMERAN_BATCH_BINARY, dir}))
                 _exit(99);
         });
         if (run.exitCode == 99)

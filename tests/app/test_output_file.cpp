@@ -123,7 +123,7 @@ TEST(OutputFile, WhatTheUserMayNotWriteIsRefused)
     chmod((d + "/read-only").c_str(), 0444);
     mkdir((d + "/locked").c_str(), 0555);
     const ChildResult child = runInChild([&] {
-        if (!becomeAnotherUser())
+        if (!becomeAnotherUser({d}))
             _exit(99);
         std::fputs((checkOutputTarget("--sizes", d + "/read-only") + "\n").c_str(), stdout);
         std::fputs((checkOutputTarget("--sizes", d + "/locked/new") + "\n").c_str(), stdout);

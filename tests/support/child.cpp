@@ -93,9 +93,12 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
     return run;
 }
 
-bool becomeAnotherUser()
+bool becomeAnotherUser(const std::vector<std::string>& reachable)
 {
-    if (geteuid() != 0)
-        return true;
-    return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        return false;
+    for (const std::string& path : reachable)
+        if (access(path.c_str(), X_OK) != 0)
+            return false;
+    return true;
 }

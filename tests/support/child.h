@@ -28,5 +28,7 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
                       const std::function<void()>& beforeExec = {});
 
 // In a child, as root: becomes nobody (65534), so that permissions count.
-// True when the process is not root (any longer).
-bool becomeAnotherUser();
+// True when the process is not root (any longer) and can still reach every
+// path given (a private directory on the way, such as a home directory or
+// a chroot made by mktemp, would hide them from nobody).
+bool becomeAnotherUser(const std::vector<std::string>& reachable = {});
