@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool x11-apps
   desktop-file-utils appstream
   clang libclang-rt-14-dev
+  python3 python3-numpy python3-matplotlib
 )
 
 missing=()
