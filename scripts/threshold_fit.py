@@ -180,9 +180,9 @@ class Fit:
 
     def describe(self):
         names = {0: "eta_c", 1: "a", 2: "b"}
-        parts = [f"{names[p]} = {c:.6g} ± {e:.2g}" for p, c, e in zip(self.powers, self.params, self.errors())]
+        parts = [f"{names[p]} = {format_value(c, e)}" for p, c, e in zip(self.powers, self.params, self.errors())]
         return (", ".join(parts) + f"; chi2/dof = {self.chi2:.2f}/{self.dof} = {self.chi2 / self.dof:.2f}"
-                f", p = {self.p_value:.3f}")
+                f", {format_p(self.p_value)}")
 
 
 LEADING_ONLY = (0, 1)
@@ -197,7 +197,7 @@ class Study:
         self.leading = Fit(n, eta, se, LEADING_ONLY)
         self.reasons = []
         if self.leading.p_value < 0.05:
-            self.reasons.append(f"its chi-square test fails (p = {self.leading.p_value:.3f})")
+            self.reasons.append(f"its chi-square test fails ({format_p(self.leading.p_value)})")
         self.subset = None
         self.subset_shift = None
         upper = len(n) // 2
@@ -218,6 +218,14 @@ class Study:
             raise InputError(f"the leading-order fit fails ({self.reasons[0]}) and "
                              f"{len(n)} values of N are too few for a correction term")
         self.chosen = self.corrected if self.reasons else self.leading
+        # Shown, not used to choose: the chosen fit without the smallest N.
+        self.without_smallest = None
+        if len(n) - 1 > len(self.chosen.powers):
+            self.without_smallest = Fit(n[1:], eta[1:], se[1:], self.chosen.powers)
+
+
+def format_p(p):
+    return "p < 0.001" if p < 0.001 else f"p = {p:.3f}"
 
 
 def format_value(value, error):
@@ -242,28 +250,44 @@ def plot(path, study):
 
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
+
     n, eta, se, fit = study.n, study.eta, study.se, study.chosen
     u = n ** -LEADING
-    fig, (top, bottom) = plt.subplots(2, 1, sharex=True, figsize=(7.5, 6.5),
+    fig, (top, bottom) = plt.subplots(2, 1, sharex=True, figsize=(7.5, 7.0),
                                       gridspec_kw={"height_ratios": [3, 1]})
     grid = np.linspace(0.0, u.max() * 1.05, 300)
-    top.errorbar(u, eta, yerr=se, fmt="o", ms=4, capsize=3, color="tab:blue",
-                 label="mean over passes of the x, y, z wrapping eta (±1 s.e.)")
     terms = "η_c + a·u" if fit.powers == LEADING_ONLY else "η_c + a·u + b·u²"
-    top.plot(grid, fit.at(grid), color="tab:orange",
-             label=f"fit {terms}, χ²/dof = {fit.chi2:.1f}/{fit.dof}")
-    if study.chosen is not study.leading:
-        top.plot(grid, study.leading.at(grid), color="grey", ls=":", label="η_c + a·u alone")
-    top.errorbar([0.0], [fit.eta_c], yerr=[fit.eta_c_error], fmt="s", ms=6, capsize=4, color="tab:orange",
-                 label=f"η_c = {format_value(fit.eta_c, fit.eta_c_error)}")
-    top.plot([0.0], [LITERATURE_ETA_C], "*", ms=11, color="tab:red",
-             label=f"Lorenz and Ziff 2001: {LITERATURE_ETA_C}")
+    near = u <= 2.0 * u.min()
+    zoom = top.inset_axes([0.52, 0.06, 0.46, 0.42])
+    for ax, labelled in ((top, True), (zoom, False)):
+        ax.errorbar(u, eta, yerr=se, fmt="o", ms=4, capsize=3, color="tab:blue",
+                    label="mean over the passes of the x, y, z wrapping η (±1 s.e.)" if labelled else None)
+        ax.plot(grid, fit.at(grid), color="tab:orange",
+                label=f"fit {terms}, χ²/dof = {fit.chi2:.1f}/{fit.dof}" if labelled else None)
+        if study.chosen is not study.leading:
+            ax.plot(grid, study.leading.at(grid), color="grey", ls=":",
+                    label=f"η_c + a·u alone, χ²/dof = {study.leading.chi2:.1f}/{study.leading.dof}"
+                    if labelled else None)
+        ax.errorbar([0.0], [fit.eta_c], yerr=[fit.eta_c_error], fmt="s", ms=6, capsize=4, color="tab:orange",
+                    label=f"η_c = {format_value(fit.eta_c, fit.eta_c_error)}" if labelled else None)
+        ax.plot([0.0], [LITERATURE_ETA_C], "*", ms=11, color="tab:red",
+                label=f"Lorenz and Ziff 2001: {LITERATURE_ETA_C}" if labelled else None)
+        ax.grid(alpha=0.3)
+    # The zoom: the extrapolation from the largest N, with the band of 0.05 %
+    # around the published value.
+    zoom.axhspan(LITERATURE_ETA_C * 0.9995, LITERATURE_ETA_C * 1.0005, color="tab:red", alpha=0.1)
+    zoom.set_xlim(-0.04 * u[near].max(), u[near].max() * 1.08)
+    low = min(fit.eta_c - 2 * fit.eta_c_error, LITERATURE_ETA_C * 0.9995)
+    high = max((eta + se)[near].max(), LITERATURE_ETA_C * 1.0005)
+    zoom.set_ylim(low - 0.05 * (high - low), high + 0.05 * (high - low))
+    zoom.tick_params(labelsize=7)
+    zoom.yaxis.get_major_formatter().set_useOffset(False)
+    zoom.set_title("near N = ∞ (band: ±0.05 %)", fontsize=8)
     top.set_ylabel("η at the wrapping threshold")
     top.legend(fontsize=8, loc="upper left")
-    top.grid(alpha=0.3)
     top.set_xlim(-0.03 * u.max(), u.max() * 1.05)
     # N on a top axis at the same positions; u = 0 is N = infinity.
-    marks = [m for m in (1e4, 1e5, 1e6, 1e7, 1e8) if m ** -LEADING <= u.max() * 1.05]
+    marks = [m for m in (1e3, 1e4, 1e5, 1e6, 1e7) if n.min() <= m <= n.max()]
     on_top = top.twiny()
     on_top.set_xlim(top.get_xlim())
     on_top.set_xticks([m ** -LEADING for m in marks] + [0.0])
@@ -299,6 +323,9 @@ def report(study, out):
                      "values do not ask for a correction term")
     if fit.scale > 1.005:
         lines.append(f"  standard errors widened by sqrt(chi2/dof) = {fit.scale:.2f}")
+    if study.without_smallest is not None:
+        lines.append(f"  the chosen fit without N = {study.n[0]:.0f}: eta_c = "
+                     f"{format_value(study.without_smallest.eta_c, study.without_smallest.eta_c_error)}")
     dev = fit.eta_c - LITERATURE_ETA_C
     lines.append(f"against Lorenz and Ziff 2001 ({LITERATURE_ETA_C}({LITERATURE_ETA_C_ERROR * 1e6:.0f})): "
                  f"{dev:+.2g} = {100 * dev / LITERATURE_ETA_C:+.3f} % = {dev / fit.eta_c_error:+.2f} standard errors")

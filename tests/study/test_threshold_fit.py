@@ -166,15 +166,21 @@ class ThresholdTables(unittest.TestCase):
     def test_bad_input_is_refused_with_one_line(self):
         good = table([(k, n, [0.35, 0.34, 0.345 + 0.001 * k]) for n in (1000, 2000, 4000) for k in (1, 2)])
         lines = good.splitlines()
+
+        def with_row(row):
+            """The good table with its first row replaced: one fault each."""
+            return self.write(f"bad{len(os.listdir(self.dir.name))}.tsv", "\n".join([lines[0], row] + lines[2:]) + "\n")
+
+        fields = lines[1].split("\t")
         cases = {
             "missing file": [os.path.join(self.dir.name, "absent.tsv")],
             "empty file": [self.write("empty.tsv", "")],
             "a counting table": [self.write("count.tsv", "pass\tspheres\tradius\n1\t100\t0.01\n")],
-            "free boundaries": [self.write("free.tsv", table([(1, 1000, [0.3, 0.3, 0.3])], boundary="free"))],
-            "a radius that never wraps": [self.write("inf.tsv", lines[0] + "\n" + lines[1].replace(
-                lines[1].split("\t")[5], "inf", 1) + "\n")],
-            "a word for a number": [self.write("word.tsv", lines[0] + "\n" + lines[1].replace("\t1000\t", "\tmany\t") + "\n")],
-            "a short row": [self.write("short.tsv", lines[0] + "\n" + "\t".join(lines[1].split("\t")[:5]) + "\n")],
+            "free boundaries": [self.write("free.tsv", good.replace("\tperiodic\t", "\tfree\t"))],
+            "a radius that never wraps": [with_row("\t".join(fields[:5] + ["inf"] + fields[6:]))],
+            "a zero radius": [with_row("\t".join(fields[:6] + ["0"] + fields[7:]))],
+            "a word for a number": [with_row("\t".join(fields[:1] + ["many"] + fields[2:]))],
+            "a short row": [with_row("\t".join(fields[:5]))],
             "a pass twice": [self.write("a.tsv", good), self.write("b.tsv", good)],
             "one pass at an N": [self.write("one.tsv", "\n".join(lines[:-1]) + "\n")],
             "two values of N": [self.write("two.tsv", "\n".join(lines[:5]) + "\n")],
