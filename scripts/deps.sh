@@ -11,6 +11,7 @@ packages=(
   desktop-file-utils appstream
   parallel
   clang libclang-rt-14-dev
+  python3 python3-numpy python3-matplotlib
 )
 
 missing=()
