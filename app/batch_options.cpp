@@ -546,6 +546,8 @@ The model:
   mt19937_64: pass k of seed S from std::mt19937_64 seeded with
   std::seed_seq{S, k}; for sphere 1..N, x, y, z in turn, each coordinate is
   the top 24 bits of one output times 2^-24, in [0, 1). No period limit.
+  Runs of one generator, seed and pass but other N share their first
+  spheres: give each N its own seed where they are to be independent.
 
 Pass rows (one per pass and radius, in pass order, then in the order the
 radii were given): pass, spheres (N), radius (R), filling_factor (eta),
