@@ -1,18 +1,28 @@
-// glomeran-batch: the counting run of the viewer without a window, for batch
-// experiments. Same model, count and spanning detection as the viewer.
+// glomeran-batch: research runs of the model without a window. A series of
+// passes is thrown, counted at one or more radii (or swept for its critical
+// radii) on several threads, and written as tab-separated tables, a summary,
+// files of the last pass and its picture.
 
-#include <chrono>
 #include <cstdio>
+#include <map>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/batch_options.h"
 #include "app/batch_picture.h"
+#include "app/output_file.h"
+#include "app/progress.h"
+#include "app/quoted.h"
+#include "app/row_output.h"
 #include "clusters/cluster_table.h"
 #include "clusters/count_pass.h"
 #include "model/params.h"
-#include "model/random.h"
 #include "model/sphere.h"
+#include "research/merge.h"
+#include "research/run.h"
+#include "research/summary.h"
+#include "research/tables.h"
 #include "spanning/spanning.h"
 
 namespace {
@@ -22,92 +32,209 @@ constexpr const char* PROGRAM = "glomeran-batch";
 int argumentError(const std::string& message)
 {
     std::fprintf(stderr, "%s: %s\n", PROGRAM, message.c_str());
-    return 2;
+    return EXIT_ARGUMENTS;
 }
 
-int32_t spanningCount(const Cluster* table, int32_t K, int32_t k)
+int failure(const std::string& message)
 {
-    int32_t count = 0;
-    for (int32_t i = 1; i <= K; ++i)
-        if (table[i].dirbits & (1 << (k - 1)))
-            ++count;
-    return count;
+    std::fprintf(stderr, "%s: %s\n", PROGRAM, message.c_str());
+    return EXIT_FAILED;
 }
 
-int run(const BatchOptions& options)
+RunPlan planOf(const BatchOptions& o)
 {
-    // The configuration the viewer has after "Initialize".
+    RunPlan plan;
+    plan.spheres = o.spheres;
+    plan.generator = o.generator;
+    plan.seed = o.seed;
+    plan.firstPass = o.firstPass;
+    plan.passes = static_cast<uint64_t>(o.throws);
+    plan.boundary = o.boundary;
+    plan.radii = radiiOf(o);
+    plan.thresholds = o.thresholds;
+    plan.sizes = !o.sizes.empty();
+    plan.jobs = o.jobs;
+    return plan;
+}
+
+// The viewer's count of the last pass in the program's own sphere array and
+// cluster table, which the picture draws from; its numbers are the labels
+// of free runs.
+int32_t countAsTheViewer(const std::vector<Centre>& centres, double R)
+{
+    const auto N = static_cast<int32_t>(centres.size());
     resetCentres(SphereArray, 0, MAX_SPHERES, 3);
-    seedGenerator(4);
-    throwSpheres(SphereArray, 1, MAX_SPHERES);
-
-    const int32_t N = options.spheres;
-    const double R = options.radiusFactor * criticalRadius(N, 1.0f, 3);
+    for (int32_t i = 0; i < N; ++i)
+        for (int32_t k = 0; k < 3; ++k)
+            SphereArray[i + 1].c.comp[k] = centres[static_cast<size_t>(i)].x[k];
     setRadii(SphereArray, 1, N, R);
-    const double phi = fillingFactor(R, N, 1.0f, 3);
     IndexList all;
     appendRange(all, N);
+    const CountResult count = countSpheres(SphereArray, all, ClusterTable, N, R);
+    markSpanningInUnitCube(SphereArray, all, ClusterTable, N, R);
+    return count.biggest;
+}
 
-    std::printf("pass\tspheres\tradius\tfilling_factor\tdepth\tclusters\tbiggest\t"
-                "spanning_x\tspanning_y\tspanning_z\tcount_ms\n");
-    std::fflush(stdout);
-    int32_t biggest = 0;
-    for (int32_t pass = 1; pass <= options.throws; ++pass) {
-        if (pass > 1)
-            throwSpheres(SphereArray, 1, N);
-        const auto start = std::chrono::steady_clock::now();
-        const CountResult count = countSpheres(SphereArray, all, ClusterTable, N, R);
-        const auto stop = std::chrono::steady_clock::now();
-        markSpanningInUnitCube(SphereArray, all, ClusterTable, N, R);
-        biggest = count.biggest;
-        const double ms = std::chrono::duration<double, std::milli>(stop - start).count();
-        std::printf("%d\t%d\t%.17g\t%.17g\t%d\t%d\t%d\t%d\t%d\t%d\t%.2f\n", pass, N, R, phi, count.depth,
-                    count.clusters, count.biggest, spanningCount(ClusterTable, count.clusters, 1),
-                    spanningCount(ClusterTable, count.clusters, 2),
-                    spanningCount(ClusterTable, count.clusters, 3), ms);
-        std::fflush(stdout);
+// --labels: the last pass at the last radius.
+std::string writeLabels(const BatchOptions& o, const RunPlan& plan, const std::vector<Centre>& centres,
+                        bool viewerCounted)
+{
+    const double R = plan.radii.back();
+    std::vector<int32_t> cluster;
+    std::vector<int32_t> size;
+    if (viewerCounted) {
+        for (int32_t s = 1; s <= plan.spheres; ++s) {
+            cluster.push_back(SphereArray[s].clno);
+            size.push_back(SphereArray[s].clsize);
+        }
+    } else {
+        CountWorkspace ws;
+        countClusters(centres, R, plan.boundary, ws);
+        clusterLabels(ws, cluster, size);
+    }
+    OutputFile file;
+    if (!openOutput(file, o.labels) || !writeOutput(file, labelsHeader()))
+        return file.error;
+    char line[128];
+    for (size_t i = 0; i < centres.size(); ++i) {
+        const Centre& c = centres[i];
+        std::snprintf(line, sizeof line, "%zu\t%.9g\t%.9g\t%.9g\t%d\t%d\n", i + 1, static_cast<double>(c.x[0]),
+                      static_cast<double>(c.x[1]), static_cast<double>(c.x[2]), cluster[i], size[i]);
+        if (!writeOutput(file, line))
+            return file.error;
+    }
+    return commitOutput(file) ? std::string() : file.error;
+}
+
+// --sizes: clusters of every size, summed over the passes, per radius.
+using SizeTable = std::map<double, std::map<int32_t, int64_t>>;
+
+std::string writeSizes(const std::string& path, const SizeTable& sizes)
+{
+    OutputFile file;
+    if (!openOutput(file, path) || !writeOutput(file, sizesHeader()))
+        return file.error;
+    for (const auto& [radius, counts] : sizes)
+        for (const auto& [size, clusters] : counts)
+            if (!writeOutput(file, formatReal(radius) + "\t" + std::to_string(size) + "\t" +
+                                       std::to_string(clusters) + "\n"))
+                return file.error;
+    return commitOutput(file) ? std::string() : file.error;
+}
+
+int merge(const BatchOptions& o)
+{
+    const MergeOutcome m = mergeTables(o.mergeFiles);
+    if (!m.ok) {
+        std::string where = quoted(o.mergeFiles[m.problem.file]);
+        if (m.problem.line > 0)
+            where += ", line " + std::to_string(m.problem.line) + ",";
+        return argumentError("--merge: " + where + " " + m.problem.message);
+    }
+    RowOutput rows;
+    if (!writeRow(rows, "%s", m.summary.c_str()) || !flushRows(rows))
+        return rowFailure(rows, PROGRAM);
+    return EXIT_OK;
+}
+
+int run(const BatchOptions& o)
+{
+    const RunPlan plan = planOf(o);
+    RowOutput rows;
+    if (!o.summary) {
+        if (!writeRow(rows, "%s", (plan.thresholds ? thresholdHeader() : passHeader()).c_str()) || !flushRows(rows))
+            return rowFailure(rows, PROGRAM);
     }
 
-    if (options.labels) {
-        std::printf("\nsphere\tx\ty\tz\tcluster\tcluster_size\n");
-        for (int32_t s = 1; s <= N; ++s) {
-            const Sphere& sphere = SphereArray[s];
-            std::printf("%d\t%.9g\t%.9g\t%.9g\t%d\t%d\n", s, static_cast<double>(sphere.c[0]),
-                        static_cast<double>(sphere.c[1]), static_cast<double>(sphere.c[2]), sphere.clno,
-                        sphere.clsize);
-        }
+    CountSummary counts{plan.spheres, plan.boundary, {}};
+    for (double R : plan.radii)
+        tallyOf(counts, R);
+    ThresholdSummary thresholds{plan.spheres, plan.boundary, {}};
+    SizeTable sizes;
+    Progress progress = startProgress(plan.passes, o.quiet);
+    bool written = true;
+    runPasses(
+        plan,
+        [&](PassResult& r) {
+            if (plan.thresholds) {
+                addThresholds(thresholds, r.thresholds);
+                if (!o.summary)
+                    written = writeRow(rows, "%s", thresholdRow(plan, r).c_str());
+            } else {
+                for (const RowResult& row : r.rows) {
+                    addCount(tallyOf(counts, row.radius), row.count);
+                    for (const SizeCount& s : row.sizes)
+                        sizes[row.radius][s.size] += s.clusters;
+                    if (!o.summary)
+                        written = written && writeRow(rows, "%s", passRow(plan, r.pass, row).c_str());
+                }
+            }
+            // Each pass reaches the reader at once; a reader that went
+            // away ends the run.
+            written = written && (o.summary || flushRows(rows));
+            return written;
+        },
+        [&progress](uint64_t done) { updateProgress(progress, done); });
+    clearProgress(progress);
+    if (!written)
+        return rowFailure(rows, PROGRAM);
+    if (o.summary) {
+        const std::string table = plan.thresholds ? formatThresholdSummary(thresholds) : formatCountSummary(counts);
+        if (!writeRow(rows, "%s", table.c_str()) || !flushRows(rows))
+            return rowFailure(rows, PROGRAM);
     }
-    if (!options.picture.empty()) {
-        std::fflush(stdout);
-        const std::string problem = writePicture(options, biggest);
-        if (!problem.empty()) {
-            std::fprintf(stderr, "%s: %s\n", PROGRAM, problem.c_str());
-            return 1;
-        }
+
+    if (!o.sizes.empty())
+        if (const std::string problem = writeSizes(o.sizes, sizes); !problem.empty())
+            return failure(problem);
+    if (!o.labels.empty() || !o.picture.empty()) {
+        // The last pass once more, as the viewer counts it where it can.
+        std::vector<Centre> last;
+        centresOfPass(plan, plan.firstPass + plan.passes - 1, last);
+        const double R = plan.radii.back();
+        const bool viewer = plan.boundary == Boundary::Free && plan.spheres <= MAX_SPHERES;
+        const int32_t biggest = viewer ? countAsTheViewer(last, R) : 0;
+        if (!o.labels.empty())
+            if (const std::string problem = writeLabels(o, plan, last, viewer); !problem.empty())
+                return failure(problem);
+        if (!o.picture.empty())
+            if (const std::string problem =
+                    writePicture(o, R / criticalRadius(plan.spheres, 1.0f, 3), biggest);
+                !problem.empty())
+                return failure(problem);
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "%s: cannot write the output\n", PROGRAM);
-        return 1;
-    }
-    return 0;
+    return flushRows(rows) ? EXIT_OK : rowFailure(rows, PROGRAM);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    fillClosedStandardStreams();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParseOutcome parsed = parseBatchOptions(args);
     if (parsed.status == ParseStatus::Error)
         return argumentError(parsed.error);
     if (parsed.status == ParseStatus::Help) {
-        std::fputs(batchUsage().c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        RowOutput rows;
+        if (!writeRow(rows, "%s", batchUsage().c_str()) || !flushRows(rows))
+            return rowFailure(rows, PROGRAM);
+        return EXIT_OK;
     }
-    if (!parsed.options.picture.empty()) {
-        const std::string problem = checkPictureTarget(parsed.options.picture);
-        if (!problem.empty())
+    const BatchOptions& o = parsed.options;
+    if (o.merge)
+        return merge(o);
+    // Every file is checked before anything is counted.
+    if (!o.picture.empty())
+        if (const std::string problem = checkPictureTarget(o.picture); !problem.empty())
             return argumentError(problem);
+    for (const auto& [option, path] : {std::pair{"--labels", &o.labels}, std::pair{"--sizes", &o.sizes}})
+        if (!path->empty())
+            if (const std::string problem = checkOutputTarget(option, *path); !problem.empty())
+                return argumentError(problem);
+    try {
+        return run(o);
+    } catch (const std::bad_alloc&) {
+        return failure("not enough memory for the count of " + std::to_string(o.spheres) + " spheres");
     }
-    return run(parsed.options);
 }

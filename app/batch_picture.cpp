@@ -1,58 +1,43 @@
 #include "app/batch_picture.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <QFileInfo>
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
-#include <QSaveFile>
 
+#include <new>
+
+#include "app/output_file.h"
+#include "app/quoted.h"
 #include "platform/image_surface.h"
 
 namespace {
 
-std::string quoted(const std::string& text)
+bool endsWithPng(const std::string& path)
 {
-    return "'" + text + "'";
+    if (path.size() < 4)
+        return false;
+    std::string end = path.substr(path.size() - 4);
+    for (char& c : end)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return end == ".png";
 }
 
 } // namespace
 
 std::string checkPictureTarget(const std::string& path)
 {
-    const QString name = QString::fromLocal8Bit(path.c_str());
-    if (!name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+    if (!endsWithPng(path))
         return "--picture: " + quoted(path) + " is not a .png file name";
-    const QFileInfo file(name);
-    if (file.isDir())
-        return "--picture: " + quoted(path) + " is a directory";
-    const QString dir = file.absolutePath();
-    const QFileInfo directory(dir);
-    const std::string dirText = dir.toLocal8Bit().toStdString();
-    if (!directory.exists() || !directory.isDir())
-        return "--picture: the directory " + quoted(dirText) + " does not exist";
-    // The temporary file is made next to the picture, so the directory
-    // itself must be writable.
-    if (access(dir.toLocal8Bit().constData(), W_OK | X_OK) != 0)
-        return "--picture: the directory " + quoted(dirText) + " is not writable";
-    // The permission bits do not tell it all (root, read-only and special
-    // file systems): a file is made there and taken away again, so that the
-    // run does not fail only when its picture is written.
-    std::string probe = dirText + "/.glomeran-batch-XXXXXX";
-    const int fd = mkstemp(probe.data());
-    if (fd < 0)
-        return "--picture: the directory " + quoted(dirText) + " is not writable";
-    close(fd);
-    unlink(probe.c_str());
-    return {};
+    return checkOutputTarget("--picture", path);
 }
 
-Viewer pictureViewer(const BatchOptions& o, int32_t biggestClusterSize)
+Viewer pictureViewer(const BatchOptions& o, double radiusFactor, int32_t biggestClusterSize)
 {
     Viewer viewer;
     Settings& s = viewer.settings;
     s.numSpheres = o.spheres;
-    s.radiusFactor = o.radiusFactor;
+    s.radiusFactor = radiusFactor;
     s.drawRadiusFactor = o.drawRadius;
     s.drawLoops = 1;
     s.throwLoop = false;
@@ -79,28 +64,33 @@ Viewer pictureViewer(const BatchOptions& o, int32_t biggestClusterSize)
     return viewer;
 }
 
-std::string writePicture(const BatchOptions& options, int32_t biggestClusterSize)
+std::string writePicture(const BatchOptions& options, double radiusFactor, int32_t biggestClusterSize)
 {
-    const std::string& path = options.picture;
-    QImage image(options.boxWidth, options.boxHeight, QImage::Format_RGB32);
-    if (image.isNull())
-        return "not enough memory for a picture of " + std::to_string(options.boxWidth) + "x" +
-               std::to_string(options.boxHeight);
-    image.fill(Qt::white);
-    {
-        ImageSurface surface(image);
-        Viewer viewer = pictureViewer(options, biggestClusterSize);
-        paint(viewer, surface, RunEnvironment{});
+    const std::string memory = "not enough memory for a picture of " + std::to_string(options.boxWidth) + "x" +
+                               std::to_string(options.boxHeight);
+    try {
+        QImage image(options.boxWidth, options.boxHeight, QImage::Format_RGB32);
+        if (image.isNull())
+            return memory;
+        image.fill(Qt::white);
+        {
+            ImageSurface surface(image);
+            Viewer viewer = pictureViewer(options, radiusFactor, biggestClusterSize);
+            paint(viewer, surface, RunEnvironment{});
+        }
+        // Encoded in memory and written through a descriptor of our own: a
+        // failed write is then seen, whatever a Qt device would report.
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG"))
+            return "cannot write " + quoted(options.picture) + ": the PNG could not be encoded";
+        OutputFile file;
+        if (!openOutput(file, options.picture) ||
+            !writeOutput(file, png.constData(), static_cast<size_t>(png.size())) || !commitOutput(file))
+            return file.error;
+        return {};
+    } catch (const std::bad_alloc&) {
+        return memory;
     }
-
-    QSaveFile file(QString::fromLocal8Bit(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly))
-        return "cannot write " + quoted(path) + ": " + file.errorString().toLocal8Bit().toStdString();
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        return "cannot write " + quoted(path) + ": the PNG could not be encoded";
-    }
-    if (!file.commit())
-        return "cannot write " + quoted(path) + ": " + file.errorString().toLocal8Bit().toStdString();
-    return {};
 }

@@ -11,8 +11,6 @@
 #include "platform/display_check.h"
 #include "platform/icons.h"
 #include "platform/main_window.h"
-#include "resources/ids.h"
-#include "resources/strings.h"
 
 namespace {
 
@@ -20,6 +18,13 @@ namespace {
 constexpr int NO_DISPLAY_STATUS = 2;
 
 } // namespace
+
+void setProgramIdentity()
+{
+    QApplication::setApplicationName(QStringLiteral("glomeran"));
+    QApplication::setApplicationVersion(QStringLiteral(GLOMERAN_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.glomeran"));
+}
 
 int runApplication(int argc, char** argv)
 {
@@ -34,9 +39,7 @@ int runApplication(int argc, char** argv)
     resetCentres(SphereArray, 0, MAX_SPHERES, 3);
 
     QApplication app(argc, argv);
-    const QString className = QString::fromLatin1(loadString(IDS_CLASS_NAME));
-    QApplication::setApplicationName(QStringLiteral("glomeran"));
-    QApplication::setDesktopFileName(className);
+    setProgramIdentity();
     QApplication::setWindowIcon(mainWindowIcon());
 
     static Viewer viewer;

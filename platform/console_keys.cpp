@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "fatal_signals/fatal_signals.h"
+
 namespace {
 
 // Written before switched is set, read by the signal handler.
@@ -13,9 +15,6 @@ struct termios savedSettings;
 int savedFd = -1;
 volatile sig_atomic_t switched = 0;
 bool handlersInstalled = false;
-
-const int restoringSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previousActions[3];
 
 void restoreNow()
 {
@@ -25,26 +24,13 @@ void restoreNow()
     }
 }
 
-void onSignal(int sig)
-{
-    restoreNow();
-    for (int i = 0; i < 3; ++i)
-        if (restoringSignals[i] == sig)
-            sigaction(sig, &previousActions[i], nullptr);
-    raise(sig);
-}
-
 void installHandlers()
 {
     if (handlersInstalled)
         return;
     handlersInstalled = true;
     std::atexit(restoreNow);
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 3; ++i)
-        sigaction(restoringSignals[i], &action, &previousActions[i]);
+    runOnFatalSignals(restoreNow);
 }
 
 bool switchToSingleKeys(int fd)

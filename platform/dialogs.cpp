@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <algorithm>
 #include <cmath>
 
 #include "resources/ids.h"
@@ -60,25 +61,40 @@ DialogScale fittingScale()
     return scale;
 }
 
+// Where frame (a dialog's whole window) goes so that it lies inside the
+// screen's free area; a dialog larger than the area keeps its top-left corner
+// on it, so that its title bar can still be reached.
+QPoint keptOnScreen(QRect frame, const QScreen* screen)
+{
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return frame.topLeft();
+    const QRect area = screen->availableGeometry();
+    if (frame.right() > area.right())
+        frame.moveRight(area.right());
+    if (frame.bottom() > area.bottom())
+        frame.moveBottom(area.bottom());
+    if (frame.left() < area.left())
+        frame.moveLeft(area.left());
+    if (frame.top() < area.top())
+        frame.moveTop(area.top());
+    return frame.topLeft();
+}
+
+// The whole window, frame included, where the platform knows the frame.
+QRect frameAt(QDialog& dialog, QPoint topLeft)
+{
+    dialog.winId();
+    return QRect(topLeft, dialog.frameGeometry().size().expandedTo(dialog.size()));
+}
+
 void centreOnPointer(QDialog& dialog)
 {
     const QPoint pointer = QCursor::pos();
-    // The whole window, frame included, where the platform knows the frame.
-    dialog.winId();
-    QRect frame(QPoint(0, 0), dialog.frameGeometry().size().expandedTo(dialog.size()));
+    QRect frame = frameAt(dialog, QPoint(0, 0));
     frame.moveCenter(pointer);
-    if (const QScreen* screen = QGuiApplication::screenAt(pointer)) {
-        const QRect area = screen->availableGeometry();
-        if (frame.right() > area.right())
-            frame.moveRight(area.right());
-        if (frame.bottom() > area.bottom())
-            frame.moveBottom(area.bottom());
-        if (frame.left() < area.left())
-            frame.moveLeft(area.left());
-        if (frame.top() < area.top())
-            frame.moveTop(area.top());
-    }
-    dialog.move(frame.topLeft());
+    dialog.move(keptOnScreen(frame, QGuiApplication::screenAt(pointer)));
 }
 
 bool closeOn(TemplateDialog& dialog, int id, std::initializer_list<int> closing)
@@ -281,8 +297,21 @@ int runInfoDialog(QWidget* ownerClient)
     });
     const DialogTemplate& t = dialog.dialogTemplate();
     const QRect offset = dialogUnitsToPixels(dialog.scale(), t.x, t.y, 0, 0);
-    const QPoint origin = ownerClient ? ownerClient->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
-    dialog.move(origin + offset.topLeft());
+    QPoint origin(0, 0);
+    const QScreen* screen = nullptr;
+    if (ownerClient) {
+        // A window too low for its menu bar leaves no room for the client
+        // area, and the layout parks it far outside the window: the window's
+        // own corner stands in for it then.
+        const QRect window(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+        const QPoint client = ownerClient->mapToGlobal(QPoint(0, 0));
+        origin = QPoint(std::clamp(client.x(), window.left(), window.right()),
+                        std::clamp(client.y(), window.top(), window.bottom()));
+        screen = QGuiApplication::screenAt(owner->frameGeometry().center());
+        if (!screen)
+            screen = owner->screen();
+    }
+    dialog.move(keptOnScreen(frameAt(dialog, origin + offset.topLeft()), screen));
     return dialog.exec();
 }
 

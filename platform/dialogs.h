@@ -80,7 +80,8 @@ QImage renderInfoPicture();
 
 // The three dialogs, modal; each returns the id that closed it. Info sits at
 // its template position relative to ownerClient (the main window's client
-// area), the others are centred on the mouse pointer.
+// area), the others are centred on the mouse pointer; each is moved in as
+// far as needed to lie on the screen.
 int runInfoDialog(QWidget* ownerClient);
 int runEmailDialog(QWidget* owner);
 int runStatusDialog(QWidget* owner, const Settings& settings);

@@ -2,22 +2,30 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
 
 #include "model/pause.h"
 #include "platform/console_keys.h"
 #include "platform/dialogs.h"
 #include "platform/icons.h"
 #include "platform/image_surface.h"
+#include "platform/window_destroyed.h"
 #include "resources/ids.h"
 #include "resources/strings.h"
 
@@ -36,10 +44,45 @@ Rect toRect(const QRect& r)
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
+// Every screen together; empty when there is none.
+QSize desktopSize()
+{
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens())
+        desktop |= screen->geometry();
+    return desktop.size();
+}
+
+// The part of a client area any screen can show at once: beyond the desktop
+// a window is never seen, so its picture need not be kept there, and a
+// window resized far beyond the screens costs no more memory.
+QSize imageSizeFor(QSize client)
+{
+    const QSize desktop = desktopSize();
+    if (!desktop.isEmpty())
+        client = client.boundedTo(desktop);
+    return client.expandedTo(QSize(1, 1));
+}
+
+QImage whiteImage(QSize client)
+{
+    QImage image(imageSizeFor(client), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
 bool requestPending(const Viewer& viewer)
 {
     const BoxSelection& s = viewer.selection;
     return s.clusterViewRequested || s.ellipseRequested || s.rectRequested || s.roundRectRequested;
+}
+
+// The count or the picture half made, the program cannot go on; the
+// exception must not reach the event loop either.
+[[noreturn]] void endForLackOfMemory(const std::string& what)
+{
+    std::fprintf(stderr, "glomeran: not enough memory for %s\n", what.c_str());
+    std::exit(1);
 }
 
 } // namespace
@@ -51,8 +94,7 @@ ClientArea::ClientArea(Viewer& viewer, QWidget* parent) : QWidget(parent), viewe
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::ArrowCursor);
-    image_ = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
-    image_.fill(Qt::white);
+    image_ = whiteImage(size());
 }
 
 uint16_t ClientArea::clampCoordinate(int value, int extent)
@@ -82,7 +124,7 @@ void ClientArea::drawStartupText()
     QPainter painter(&image_);
     painter.setFont(font());
     painter.setPen(Qt::black);
-    painter.drawText(image_.rect(), Qt::AlignHCenter | Qt::AlignTop, QString::fromLatin1(loadString(IDS_STARTUP_TEXT)));
+    painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignTop, QString::fromLatin1(loadString(IDS_STARTUP_TEXT)));
     painter.end();
     update();
 }
@@ -90,7 +132,11 @@ void ClientArea::drawStartupText()
 void ClientArea::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.drawImage(event->rect(), image_, event->rect());
+    const QRect kept = event->rect() & image_.rect();
+    if (!kept.isEmpty())
+        painter.drawImage(kept, image_, kept);
+    for (const QRect& beyond : QRegion(event->rect()).subtracted(image_.rect()))
+        painter.fillRect(beyond, Qt::white);
     painter.end();
     servePendingRequests(event->rect());
 }
@@ -98,8 +144,7 @@ void ClientArea::paintEvent(QPaintEvent* event)
 void ClientArea::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    image_ = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
-    image_.fill(Qt::white);
+    image_ = whiteImage(size());
     update();
     servePendingRequests(image_.rect());
 }
@@ -183,7 +228,11 @@ void ClientArea::runPaint(const QRect& clip)
     setPauseHook([this] { flushDrawn(); });
     RunEnvironment environment;
     environment.keyPending = [] { return consoleKeyPending(0); };
-    paint(viewer_, surface, environment);
+    try {
+        paint(viewer_, surface, environment);
+    } catch (const std::bad_alloc&) {
+        endForLackOfMemory("a counting run of " + std::to_string(viewer_.settings.numSpheres) + " spheres");
+    }
     setPauseHook({});
     restoreConsole();
     flushDrawn();
@@ -209,6 +258,7 @@ MainWindow::MainWindow(Viewer& viewer) : viewer_(viewer)
         }
     }
     client_->setFocus();
+    closeWhenDestroyedElsewhere(*this);
 }
 
 void MainWindow::addEntries(QMenu* menu, const std::vector<MenuEntry>& entries)
@@ -263,22 +313,26 @@ void MainWindow::command(uint16_t id)
 {
     if (client_->running())
         return;
-    const CommandResult result = applyCommand(viewer_, id);
-    switch (result.action) {
-    case WindowAction::None:
-        break;
-    case WindowAction::OpenInfo:
-        runInfoDialog(client_);
-        break;
-    case WindowAction::OpenEmail:
-        runEmailDialog(this);
-        break;
-    case WindowAction::OpenStatus:
-        runStatusDialog(this, viewer_.settings);
-        break;
-    case WindowAction::Exit:
-        close();
-        break;
+    try {
+        const CommandResult result = applyCommand(viewer_, id);
+        switch (result.action) {
+        case WindowAction::None:
+            break;
+        case WindowAction::OpenInfo:
+            runInfoDialog(client_);
+            break;
+        case WindowAction::OpenEmail:
+            runEmailDialog(this);
+            break;
+        case WindowAction::OpenStatus:
+            runStatusDialog(this, viewer_.settings);
+            break;
+        case WindowAction::Exit:
+            close();
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        endForLackOfMemory("the command");
     }
 }
 
@@ -293,6 +347,18 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         }
     }
     QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // Qt keeps a buffer of the whole window besides the client's image, so a
+    // window larger than every screen together, which nothing can show, goes
+    // back to that size: windows on the original platform never grew beyond
+    // the desktop either.
+    const QSize desktop = desktopSize();
+    if (!desktop.isEmpty() && (width() > desktop.width() || height() > desktop.height()))
+        resize(size().boundedTo(desktop));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -13,7 +13,10 @@
 
 // The client area keeps its picture in an image, as the screen of the
 // original platform kept its pixels: an exposure shows what runs drew, and
-// only a resize clears it (to white, drawing nothing in its place).
+// only a resize clears it (to white, drawing nothing in its place). The image
+// covers the client area up to the size of the desktop (every screen
+// together); a client area larger than that, which the main window allows
+// only as long as the window system insists, is white beyond it.
 class ClientArea : public QWidget {
 public:
     ClientArea(Viewer& viewer, QWidget* parent);
@@ -66,6 +69,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -8,7 +8,10 @@ packages=(
   qt6-base-dev
   libxcb1-dev
   xvfb xauth xdotool x11-apps
+  desktop-file-utils appstream
+  parallel
   clang libclang-rt-14-dev
+  python3 python3-numpy python3-matplotlib
 )
 
 missing=()

@@ -5,4 +5,7 @@
 set_tests_properties(
   XvfbWindowTest.InitializeFromTheMenuPullABoxWatchARunAndExit
   XvfbWindowTest.ThrowLoopEndsWithAKeyInTheStartingTerminal
+  XvfbWindowTest.AWindowDestroyedByAnotherProgramEndsTheProgramWithStatusZero
+  XvfbWindowTest.AWindowResizedFarBeyondTheScreenComesBackToItsSize
+  XvfbWindowTest.TheWindowsClassIsTheDesktopEntrysStartupWMClass
   PROPERTIES RUN_SERIAL TRUE)

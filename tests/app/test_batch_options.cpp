@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/batch_options.h"
+#include "model/params.h"
 
 namespace {
 
@@ -17,9 +18,17 @@ TEST(BatchOptions, Defaults)
     const ParseOutcome p = parse({});
     ASSERT_EQ(p.status, ParseStatus::Run);
     EXPECT_EQ(p.options.spheres, 2500);
-    EXPECT_EQ(p.options.radiusFactor, 1.0);
+    EXPECT_EQ(p.options.radiusUnit, RadiusUnit::Factor);
+    EXPECT_EQ(p.options.radiusValues, std::vector<double>{1.0});
     EXPECT_EQ(p.options.throws, 1);
-    EXPECT_FALSE(p.options.labels);
+    EXPECT_EQ(p.options.firstPass, 1u);
+    EXPECT_EQ(p.options.seed, 4u);
+    EXPECT_EQ(p.options.generator, GeneratorKind::Classic);
+    EXPECT_EQ(p.options.boundary, Boundary::Free);
+    EXPECT_EQ(p.options.jobs, 1);
+    EXPECT_FALSE(p.options.thresholds || p.options.summary || p.options.quiet || p.options.merge);
+    EXPECT_TRUE(p.options.labels.empty());
+    EXPECT_TRUE(p.options.sizes.empty());
     EXPECT_TRUE(p.options.picture.empty());
     EXPECT_EQ(p.options.boxWidth, 600);
     EXPECT_EQ(p.options.boxHeight, 600);
@@ -31,15 +40,22 @@ TEST(BatchOptions, Defaults)
 
 TEST(BatchOptions, EveryOption)
 {
-    const ParseOutcome p = parse({"--spheres", "160000", "--radius-factor=0.25", "--throws", "1000000", "--labels",
+    const ParseOutcome p = parse({"--spheres", "160000", "--radius-factor=0.25", "--throws", "4000", "--labels",
+                                  "l.tsv", "--sizes=s.tsv", "--first-pass", "474", "--seed", "4294967295", "--jobs",
+                                  "256", "--summary", "--quiet",
                                   "--picture", "out/a.png", "--box=1x10000", "--views", "show6,show1,show5,show1",
                                   "--draw-radius", "2e-1", "--red-spanning", "--no-circle-pen", "--effect3d",
                                   "--biggest-only", "--stop-at-half"});
     ASSERT_EQ(p.status, ParseStatus::Run) << p.error;
     EXPECT_EQ(p.options.spheres, 160000);
-    EXPECT_EQ(p.options.radiusFactor, 0.25);
-    EXPECT_EQ(p.options.throws, 1000000);
-    EXPECT_TRUE(p.options.labels);
+    EXPECT_EQ(p.options.radiusValues, std::vector<double>{0.25});
+    EXPECT_EQ(p.options.throws, 4000);
+    EXPECT_EQ(p.options.labels, "l.tsv");
+    EXPECT_EQ(p.options.sizes, "s.tsv");
+    EXPECT_EQ(p.options.firstPass, 474u);
+    EXPECT_EQ(p.options.seed, 4294967295u);
+    EXPECT_EQ(p.options.jobs, 256);
+    EXPECT_TRUE(p.options.summary && p.options.quiet);
     EXPECT_EQ(p.options.picture, "out/a.png");
     EXPECT_EQ(p.options.boxWidth, 1);
     EXPECT_EQ(p.options.boxHeight, 10000);
@@ -55,7 +71,7 @@ TEST(BatchOptions, LastValueWins)
     const ParseOutcome p = parse({"--spheres", "39", "--radius-factor", "2", "--spheres=625", "--radius-factor", "10"});
     ASSERT_EQ(p.status, ParseStatus::Run);
     EXPECT_EQ(p.options.spheres, 625);
-    EXPECT_EQ(p.options.radiusFactor, 10.0);
+    EXPECT_EQ(p.options.radiusValues, std::vector<double>{10.0});
 }
 
 TEST(BatchOptions, NumberForms)
@@ -68,7 +84,7 @@ TEST(BatchOptions, NumberForms)
                           Case{"9.99E+0", 9.99}, Case{"0.97", 0.97}}) {
         const ParseOutcome p = parse({"--radius-factor", c.text});
         ASSERT_EQ(p.status, ParseStatus::Run) << c.text << ": " << p.error;
-        EXPECT_EQ(p.options.radiusFactor, c.value) << c.text;
+        EXPECT_EQ(p.options.radiusValues, std::vector<double>{c.value}) << c.text;
     }
     EXPECT_EQ(parse({"--spheres", "+7"}).options.spheres, 7);
     EXPECT_EQ(parse({"--spheres", "007"}).options.spheres, 7);
@@ -108,10 +124,13 @@ TEST(BatchOptions, BadArguments)
         {{"--spheres", ""}, "--spheres: '' is not a whole number"},
         {{"--spheres", " 12"}, "--spheres: ' 12' is not a whole number"},
         {{"--spheres", "1.5"}, "--spheres: '1.5' is not a whole number"},
-        {{"--spheres", "-5"}, "--spheres: '-5' is out of range (1 to 160000)"},
-        {{"--spheres", "0"}, "--spheres: '0' is out of range (1 to 160000)"},
-        {{"--spheres", "160001"}, "--spheres: '160001' is out of range (1 to 160000)"},
-        {{"--spheres", "99999999999999999999999"}, "--spheres: '99999999999999999999999' is out of range (1 to 160000)"},
+        {{"--spheres", "-5"}, "--spheres: '-5' is out of range (1 to 16777216)"},
+        {{"--spheres", "0"}, "--spheres: '0' is out of range (1 to 16777216)"},
+        {{"--spheres", "16777217"}, "--spheres: '16777217' is out of range (1 to 16777216)"},
+        {{"--spheres", "99999999999999999999999"}, "--spheres: '99999999999999999999999' is out of range (1 to 16777216)"},
+        {{"--spheres", "160001"},
+         "--spheres: 160001 is out of range for the classic generator (1 to 160000; --generator mt19937_64 takes up to "
+         "16777216)"},
         {{"--throws", "0"}, "--throws: '0' is out of range (1 to 1000000)"},
         {{"--throws", "1000001"}, "--throws: '1000001' is out of range (1 to 1000000)"},
         {{"--radius-factor", "nan"}, "--radius-factor: 'nan' is not a finite number"},
@@ -126,7 +145,11 @@ TEST(BatchOptions, BadArguments)
         {{"--radius-factor", "10.000001"}, "--radius-factor: '10.000001' is out of range (above 0, at most 10)"},
         {{"--radius-factor", "1e-400"}, "--radius-factor: '1e-400' is out of range (above 0, at most 10)"},
         {{"--draw-radius", "0"}, "--draw-radius: '0' is out of range (above 0, at most 100)"},
-        {{"--labels=yes"}, "--labels takes no value"},
+        {{"--summary=yes"}, "--summary takes no value"},
+        {{"--labels"}, "--labels needs a value"},
+        {{"--labels", "--summary"}, "--labels needs a value"},
+        {{"--labels", ""}, "--labels needs a file name"},
+        {{"--sizes="}, "--sizes needs a file name"},
         {{"--picture", ""}, "--picture needs a file name"},
         {{"--box", "600"}, "--box: '600' is not of the form WIDTHxHEIGHT, e.g. 600x600"},
         {{"--box", "600x"}, "--box: '600x' is not of the form WIDTHxHEIGHT, e.g. 600x600"},
@@ -139,13 +162,126 @@ TEST(BatchOptions, BadArguments)
         {{"--views", ""}, "--views: unknown view '' (initialshow, show1 ... show7)"},
         {{"--spheres", "1\n2"}, "--spheres: '1?2' is not a whole number"},
         // The first problem is reported, even with --help behind it.
-        {{"--spheres", "0", "--help"}, "--spheres: '0' is out of range (1 to 160000)"},
+        {{"--spheres", "0", "--help"}, "--spheres: '0' is out of range (1 to 16777216)"},
     };
     for (const BadCase& c : cases) {
         const ParseOutcome p = parse(c.args);
         EXPECT_EQ(p.status, ParseStatus::Error) << c.message;
         EXPECT_EQ(p.error, c.message);
     }
+}
+
+// The options of research runs, each wrong in every way it can be.
+TEST(BatchOptions, BadResearchArguments)
+{
+    const BadCase cases[] = {
+        {{"--seed", "-1"}, "--seed: '-1' is out of range (0 to 4294967295)"},
+        {{"--seed", "4294967296"}, "--seed: '4294967296' is out of range (0 to 4294967295)"},
+        {{"--seed", "four"}, "--seed: 'four' is not a whole number"},
+        {{"--first-pass", "0"}, "--first-pass: '0' is out of range (1 to 4294967295)"},
+        {{"--first-pass", "1e3"}, "--first-pass: '1e3' is not a whole number"},
+        {{"--jobs", "0"}, "--jobs: '0' is out of range (1 to 256)"},
+        {{"--jobs", "257"}, "--jobs: '257' is out of range (1 to 256)"},
+        {{"--generator", "mt19937"}, "--generator: 'mt19937' is not a generator (classic, mt19937_64)"},
+        {{"--boundary", "Periodic"}, "--boundary: 'Periodic' is not a boundary (free, periodic)"},
+        {{"--radius-factor", "1,,2"}, "--radius-factor: '1,,2' has an empty item"},
+        {{"--radius-factor", "1,"}, "--radius-factor: '1,' has an empty item"},
+        {{"--radius-factor", ","}, "--radius-factor: ',' has an empty item"},
+        {{"--radius-factor", "1,x"}, "--radius-factor: 'x' is not a finite number"},
+        {{"--radius-factor", "1,nan"}, "--radius-factor: 'nan' is not a finite number"},
+        {{"--radius-factor", "0.5,11"}, "--radius-factor: '11' is out of range (above 0, at most 10)"},
+        {{"--radius-factor", "1,2,1"}, "--radius-factor: '1,2,1' gives a value twice"},
+        {{"--radius-factor", "1:2:0"}, "--radius-factor: '1:2:0' has a step that is not above 0"},
+        {{"--radius-factor", "1:2:-0.1"}, "--radius-factor: '1:2:-0.1' has a step that is not above 0"},
+        {{"--radius-factor", "2:1:0.1"}, "--radius-factor: '2:1:0.1' ends below its start"},
+        {{"--radius-factor", "0:1:0.1"}, "--radius-factor: '0:1:0.1' is out of range (above 0, at most 10)"},
+        {{"--radius-factor", "1:20:1"}, "--radius-factor: '1:20:1' is out of range (above 0, at most 10)"},
+        {{"--radius-factor", "1:2"}, "--radius-factor: '1:2' is not a range A:B:STEP"},
+        {{"--radius-factor", "1:2:0.5:1"}, "--radius-factor: '1:2:0.5:1' is not a range A:B:STEP"},
+        {{"--radius-factor", "1::0.5"}, "--radius-factor: '1::0.5' has an empty item"},
+        {{"--radius-factor", "1:inf:0.5"}, "--radius-factor: 'inf' is not a finite number"},
+        {{"--radius-factor", "0.0001:10:0.0001"}, "--radius-factor: '0.0001:10:0.0001' has more than 10000 values"},
+        {{"--radius", "-0.01"}, "--radius: '-0.01' is out of range (above 0)"},
+        {{"--radius", "0.5"},
+         "--radius: a value is out of range (above 0, at most 0.325598 for 2500 spheres: 10 times the critical radius)"},
+        {{"--eta", "0.3,400"},
+         "--eta: a value is out of range (above 0, at most 361.47 for 2500 spheres: 10 times the critical radius)"},
+        {{"--radius", "0.01", "--eta", "0.3"}, "--radius and --eta: give at most one of --radius-factor, --radius and --eta"},
+        {{"--radius-factor", "1", "--radius", "0.01"},
+         "--radius-factor and --radius: give at most one of --radius-factor, --radius and --eta"},
+        {{"--thresholds", "--picture", "a.png"},
+         "--thresholds and --picture: a threshold run finds its own radii and writes no counts"},
+        {{"--thresholds", "--radius-factor", "1"},
+         "--thresholds and --radius-factor: a threshold run finds its own radii and writes no counts"},
+        {{"--thresholds", "--labels", "l.tsv"},
+         "--thresholds and --labels: a threshold run finds its own radii and writes no counts"},
+        {{"--thresholds", "--sizes", "s.tsv"},
+         "--thresholds and --sizes: a threshold run finds its own radii and writes no counts"},
+        {{"--picture", "a.png", "--boundary", "periodic"}, "--picture: the viewer draws the free cube, not a periodic run"},
+        {{"--picture", "a.png", "--generator", "mt19937_64", "--spheres", "160001"},
+         "--picture: the viewer draws at most 160000 spheres"},
+        {{"--labels", "a.tsv", "--sizes", "a.tsv"}, "--labels and --sizes name the same file"},
+        {{"--spheres", "160000", "--first-pass", "4474"},
+         "pass 4474 would repeat draws of the classic generator: the last pass for 160000 spheres is 4473 "
+         "(--generator mt19937_64 has no such limit)"},
+        {{"--spheres", "160000", "--first-pass", "4000", "--throws", "475"},
+         "pass 4474 would repeat draws of the classic generator: the last pass for 160000 spheres is 4473 "
+         "(--generator mt19937_64 has no such limit)"},
+        {{"--generator", "mt19937_64", "--first-pass", "4294967295", "--throws", "2"},
+         "pass 4294967296 is beyond the last pass, 4294967295"},
+        {{"--merge"}, "--merge needs at least one file"},
+        {{"--summary", "--merge", "a.tsv"}, "--merge takes files only, no other option (--summary)"},
+    };
+    for (const BadCase& c : cases) {
+        const ParseOutcome p = parse(c.args);
+        EXPECT_EQ(p.status, ParseStatus::Error) << c.message;
+        EXPECT_EQ(p.error, c.message);
+    }
+}
+
+TEST(BatchOptions, RadiusListsAndRanges)
+{
+    struct Case {
+        std::vector<std::string> args;
+        RadiusUnit unit;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {{"--radius-factor", "0.5,1,2"}, RadiusUnit::Factor, {0.5, 1.0, 2.0}},
+        {{"--radius-factor", "2,0.5"}, RadiusUnit::Factor, {2.0, 0.5}},
+        {{"--radius-factor", "0.8:1.2:0.1"}, RadiusUnit::Factor, {0.8, 0.8 + 0.1, 0.8 + 2 * 0.1, 0.8 + 3 * 0.1, 1.2}},
+        {{"--radius-factor", "1:1:0.5"}, RadiusUnit::Factor, {1.0}},
+        {{"--radius-factor", "1:2.2:0.5"}, RadiusUnit::Factor, {1.0, 1.5, 2.0}},
+        {{"--radius", "0.01"}, RadiusUnit::Radius, {0.01}},
+        {{"--eta=0.3:0.35:0.01"}, RadiusUnit::Eta, {0.3, 0.31, 0.32, 0.33, 0.34, 0.35}},
+    };
+    for (const Case& c : cases) {
+        const ParseOutcome p = parse(c.args);
+        ASSERT_EQ(p.status, ParseStatus::Run) << c.args[0] << " " << p.error;
+        EXPECT_EQ(p.options.radiusUnit, c.unit);
+        ASSERT_EQ(p.options.radiusValues.size(), c.values.size()) << c.args.back();
+        for (size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_NEAR(p.options.radiusValues[i], c.values[i], 1e-15) << c.args.back() << " " << i;
+    }
+    // The end of a range is the number given, not its sum of steps.
+    EXPECT_EQ(parse({"--eta", "0.3:0.35:0.01"}).options.radiusValues.back(), 0.35);
+    // Each unit to the radius itself.
+    BatchOptions o;
+    o.spheres = 20000;
+    o.radiusValues = {0.5};
+    EXPECT_EQ(radiiOf(o)[0], 0.5 * criticalRadius(20000, 1.0f, 3));
+    o.radiusUnit = RadiusUnit::Eta;
+    EXPECT_NEAR(fillingFactor(radiiOf(o)[0], 20000, 1.0f, 3), 0.5, 1e-15);
+    o.radiusUnit = RadiusUnit::Radius;
+    EXPECT_EQ(radiiOf(o)[0], 0.5);
+}
+
+TEST(BatchOptions, MergeTakesEveryLaterArgumentAsAFile)
+{
+    const ParseOutcome p = parse({"--merge", "a.tsv", "--b.tsv", "c"});
+    ASSERT_EQ(p.status, ParseStatus::Run) << p.error;
+    EXPECT_TRUE(p.options.merge);
+    EXPECT_EQ(p.options.mergeFiles, (std::vector<std::string>{"a.tsv", "--b.tsv", "c"}));
 }
 
 } // namespace

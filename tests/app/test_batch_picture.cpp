@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include "batch_tables.h"
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QImage>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -18,6 +22,7 @@
 #include "model/sphere.h"
 #include "platform/image_surface.h"
 #include "support/child.h"
+#include "support/scratch_dir.h"
 #include "resources/ids.h"
 #include "viewer/viewer.h"
 
@@ -30,43 +35,8 @@ ToolRun runTool(const std::vector<std::string>& args)
     return runProgram(GLOMERAN_BATCH_BINARY, args);
 }
 
-std::vector<std::string> entries(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(d);
-    }
-    return names;
-}
-
 class BatchPicture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/glomeran-batch-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-
-    void TearDown() override
-    {
-        chmod(dir.c_str(), 0700);
-        for (const std::string& name : entries(dir)) {
-            const std::string path = dir + "/" + name;
-            chmod(path.c_str(), 0700);
-            for (const std::string& inner : entries(path))
-                std::remove((path + "/" + inner).c_str());
-            rmdir(path.c_str());
-            std::remove(path.c_str());
-        }
-        rmdir(dir.c_str());
-    }
-
     // The viewer after "Initialize" and the given commands, with a box of
     // w x h pulled at (0, 0), painted into a white image.
     static QImage viewerPicture(std::initializer_list<uint16_t> commands, int32_t w, int32_t h)
@@ -88,12 +58,16 @@ protected:
 
     static QImage load(const std::string& path)
     {
+        // Read as bytes: the name need not be UTF-8.
+        const std::string data = fileContent(path);
         QImage image;
-        EXPECT_TRUE(image.load(QString::fromStdString(path), "PNG")) << path;
+        EXPECT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(data.data()), static_cast<int>(data.size()), "PNG"))
+            << path;
         return image.convertToFormat(QImage::Format_RGB32);
     }
 
-    std::string dir;
+    ScratchDirectory scratch;
+    const std::string dir = scratch.path;
 };
 
 TEST_F(BatchPicture, DefaultPictureIsTheViewersAfterInitialize)
@@ -102,7 +76,7 @@ TEST_F(BatchPicture, DefaultPictureIsTheViewersAfterInitialize)
     const ToolRun run = runTool({"--picture", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(entries(dir), std::vector<std::string>{"initialized.png"});
+    EXPECT_EQ(directoryEntries(dir), std::vector<std::string>{"initialized.png"});
     const QImage picture = load(path);
     EXPECT_EQ(picture.width(), 600);
     EXPECT_EQ(picture.height(), 600);
@@ -117,14 +91,14 @@ TEST_F(BatchPicture, ViewsAndSettingsAsInTheViewer)
                                  "--red-spanning", "--no-circle-pen", "--draw-radius", "0.5", "--box", "320x240"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // Without --picture nothing is drawn or written.
-    EXPECT_TRUE(entries(dir).empty());
+    EXPECT_TRUE(directoryEntries(dir).empty());
 
     const ToolRun drawn = runTool({"--spheres", "625", "--radius-factor", "0.9", "--views", "show7,show2,show1,initialshow",
                                    "--red-spanning", "--no-circle-pen", "--draw-radius", "0.5", "--box", "320x240",
                                    "--picture", path});
     ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
-    // The same rows as without the picture, but for the time of the count.
-    EXPECT_EQ(drawn.out, run.out.substr(0, run.out.rfind('\t')) + drawn.out.substr(drawn.out.rfind('\t')));
+    // The same rows as without the picture, but for the times.
+    EXPECT_EQ(withoutTimings(drawn.out), withoutTimings(run.out));
     const QImage expected = viewerPicture({IDM_SPHERES_625, IDM_RADIUS_090, IDM_SHOW_XY, IDM_RANDOMLY_ON,
                                            IDM_RED_SPANNING_ON, IDM_CIRCLEPEN_OFF, IDM_DRAWN_050},
                                           320, 240);
@@ -162,7 +136,7 @@ TEST_F(BatchPicture, ReplacesAnExistingFile)
     std::ofstream(path) << "not a picture";
     ASSERT_EQ(runTool({"--spheres", "39", "--box", "40x30", "--picture", path}).exitCode, 0);
     EXPECT_EQ(load(path).size(), QSize(40, 30));
-    EXPECT_EQ(entries(dir), std::vector<std::string>{"old.png"});
+    EXPECT_EQ(directoryEntries(dir), std::vector<std::string>{"old.png"});
 }
 
 TEST_F(BatchPicture, BadTargetsAreRejectedBeforeCounting)
@@ -191,11 +165,162 @@ TEST_F(BatchPicture, BadTargetsAreRejectedBeforeCounting)
         ASSERT_FALSE(run.err.empty());
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     }
-    EXPECT_EQ(entries(dir + "/locked").size(), 0u);
-    EXPECT_EQ(entries(dir + "/sub.png").size(), 0u);
-    std::vector<std::string> left = entries(dir);
+    EXPECT_EQ(directoryEntries(dir + "/locked").size(), 0u);
+    EXPECT_EQ(directoryEntries(dir + "/sub.png").size(), 0u);
+    std::vector<std::string> left = directoryEntries(dir);
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"locked", "sub.png"}));
+}
+
+TEST_F(BatchPicture, LinksSpecialFilesAndUnwritableTargetsAreRefusedBeforeCounting)
+{
+    chmod(dir.c_str(), 0755);
+    writeFile(dir + "/victim.conf", "victim");
+    writeFile(dir + "/read-only.png", "old");
+    chmod((dir + "/read-only.png").c_str(), 0444);
+    symlink("victim.conf", (dir + "/to-file.png").c_str());
+    symlink("nowhere.png", (dir + "/dangling.png").c_str());
+    symlink("missing", (dir + "/into-missing").c_str());
+    mkfifo((dir + "/fifo.png").c_str(), 0644);
+    mkdir((dir + "/dir.png").c_str(), 0755);
+    mkdir((dir + "/d\xfe").c_str(), 0755);
+    const bool device = mknod((dir + "/null.png").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const std::vector<std::string> before = directoryEntries(dir);
+
+    struct Case {
+        std::string path;
+        std::string problem;
+        bool asAnotherUser;
+    };
+    const std::string longName = std::string(300, 'n') + ".png";
+    std::vector<Case> cases = {
+        {dir + "/to-file.png", "'" + dir + "/to-file.png' is a symbolic link", false},
+        {dir + "/dangling.png", "'" + dir + "/dangling.png' is a symbolic link", false},
+        {dir + "/into-missing/a.png", "the directory '" + dir + "/into-missing' does not exist", false},
+        {dir + "/fifo.png", "'" + dir + "/fifo.png' is not a regular file", false},
+        {dir + "/dir.png", "'" + dir + "/dir.png' is a directory", false},
+        {dir + "/" + longName, "cannot write '" + dir + "/" + longName + "': File name too long", false},
+        {dir + "/read-only.png", "cannot write '" + dir + "/read-only.png': Permission denied", true},
+        // Another directory than d\xfe, which one replacement character
+        // would make the same.
+        {dir + "/d\xff/a.png", "the directory '" + dir + "/d?' does not exist", false},
+        {dir + "/no\n\x1b[2J/a.png", "the directory '" + dir + "/no??[2J' does not exist", false},
+    };
+    if (device)
+        cases.push_back({dir + "/null.png", "'" + dir + "/null.png' is not a regular file", false});
+    for (const Case& c : cases) {
+        const ToolRun run = runProgram(GLOMERAN_BATCH_BINARY, {"--picture", c.path}, [&c, this] {
+            if (c.asAnotherUser && !becomeAnotherUser({GLOMERAN_BATCH_BINARY, dir}))
+                _exit(99);
+        });
+        if (run.exitCode == 99)
+            continue;
+        EXPECT_EQ(run.exitCode, 2) << c.problem;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "glomeran-batch: --picture: " + c.problem + "\n");
+    }
+    EXPECT_EQ(directoryEntries(dir), before);
+    EXPECT_EQ(fileContent(dir + "/victim.conf"), "victim");
+    EXPECT_EQ(fileContent(dir + "/read-only.png"), "old");
+    struct stat st;
+    EXPECT_TRUE(lstat((dir + "/fifo.png").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(!device || (lstat((dir + "/null.png").c_str(), &st) == 0 && S_ISCHR(st.st_mode)));
+}
+
+TEST_F(BatchPicture, NamesThatAreNoUtf8AreKeptAsTheirBytes)
+{
+    mkdir((dir + "/d\xff").c_str(), 0700);
+    const std::string paths[] = {dir + "/p\xff.png", dir + "/p\xfe.png", dir + "/d\xff/a.png"};
+    for (const std::string& path : paths) {
+        const ToolRun run = runTool({"--spheres", "39", "--box", "40x30", "--picture", path});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(directoryEntries(dir), (std::vector<std::string>{"d\xff", "p\xfe.png", "p\xff.png"}));
+    EXPECT_EQ(directoryEntries(dir + "/d\xff"), std::vector<std::string>{"a.png"});
+    for (const std::string& path : paths)
+        EXPECT_EQ(load(path).size(), QSize(40, 30));
+}
+
+TEST_F(BatchPicture, AReplacedPictureIsANewFileWithTheOldMode)
+{
+    std::vector<mode_t> modes = {0640, 04755};
+    // Root may replace a file that its mode forbids writing.
+    if (geteuid() == 0)
+        modes.push_back(0444);
+    for (const mode_t mode : modes) {
+        const std::string path = dir + "/old.png";
+        writeFile(path, "old");
+        chmod(path.c_str(), mode);
+        std::remove((dir + "/other").c_str());
+        link(path.c_str(), (dir + "/other").c_str());
+        ASSERT_EQ(runTool({"--spheres", "39", "--box", "40x30", "--picture", path}).exitCode, 0);
+        EXPECT_EQ(load(path).size(), QSize(40, 30));
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(fileContent(dir + "/other"), "old");
+    }
+}
+
+TEST_F(BatchPicture, AsRootAReplacedPictureKeepsItsOwner)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file another owner";
+    const std::string path = dir + "/theirs.png";
+    writeFile(path, "old");
+    chown(path.c_str(), 65534, 65534);
+    chmod(path.c_str(), 0604);
+    ASSERT_EQ(runTool({"--spheres", "39", "--box", "40x30", "--picture", path}).exitCode, 0);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(load(path).size(), QSize(40, 30));
+}
+
+// The rows of a run are out before the picture is written; a failed write
+// ends it with status 1 and its cause, the old picture as it was.
+void expectFailedPicture(const ToolRun& run, const std::string& path, const std::string& cause)
+{
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.substr(0, 5), "pass\t");
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2);
+    EXPECT_EQ(run.err, "glomeran-batch: cannot write '" + path + "': " + cause + "\n");
+}
+
+TEST_F(BatchPicture, AWriteBeyondTheFileSizeLimitFailsAndKeepsTheOldPicture)
+{
+    const std::string path = dir + "/old.png";
+    for (const bool replacing : {false, true}) {
+        if (replacing)
+            writeFile(path, "old");
+        // The picture of 600x600 is some 40 KB.
+        const ToolRun run = runProgram(GLOMERAN_BATCH_BINARY, {"--picture", path}, [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{8192, 8192};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        expectFailedPicture(run, path, "File too large");
+        EXPECT_EQ(directoryEntries(dir), replacing ? std::vector<std::string>{"old.png"} : std::vector<std::string>{});
+        EXPECT_EQ(fileContent(path), replacing ? "old" : "");
+    }
+}
+
+TEST_F(BatchPicture, AFullDiskFailsTheWriteAndKeepsTheOldPicture)
+{
+    SmallFileSystem disk(dir + "/disk");
+    if (!disk.mounted)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const std::string path = disk.path + "/run.png";
+    ASSERT_EQ(runTool({"--spheres", "39", "--box", "20x20", "--picture", path}).exitCode, 0);
+    const std::string old = fileContent(path);
+    ASSERT_GT(old.size(), 0u);
+    writeFile(disk.path + "/filler", std::string(1 << 20, 'x'));
+    expectFailedPicture(runTool({"--picture", path}), path, "No space left on device");
+    EXPECT_EQ(fileContent(path), old);
+    EXPECT_EQ(directoryEntries(disk.path), (std::vector<std::string>{"filler", "run.png"}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -209,6 +210,29 @@ protected:
                  "mouseup", "1"});
     }
 
+    // Starts the program, optionally on a terminal, and returns its main window's id.
+    std::string startProgram(int terminal = -1)
+    {
+        program_ = spawnProgram({GLOMERAN_BINARY}, env_, -1, terminal);
+        const std::string id =
+            tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "glomeran@example.org"}, 15s);
+        return id.substr(0, id.find('\n'));
+    }
+
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
+    Geometry geometryOf(const std::string& window)
+    {
+        const std::string shell = tool({"xdotool", "getwindowgeometry", "--shell", window});
+        const auto field = [&](const std::string& key) {
+            const size_t at = shell.find("\n" + key + "=");
+            return at == std::string::npos ? 0 : std::stoi(shell.substr(at + key.size() + 2));
+        };
+        return {field("X"), field("Y"), field("WIDTH"), field("HEIGHT")};
+    }
+
     // Keys one at a time, with time for each menu to open.
     void keys(const std::vector<std::string>& sequence)
     {
@@ -231,27 +255,11 @@ int countIn(const Screenshot& s, const Box& b, uint32_t colour)
 
 TEST_F(XvfbWindowTest, InitializeFromTheMenuPullABoxWatchARunAndExit)
 {
-    program_ = spawnProgram({GLOMERAN_BINARY}, env_);
-    const std::string id =
-        tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "glomeran@example.org"}, 15s);
-    const std::string window = id.substr(0, id.find('\n'));
+    const std::string window = startProgram();
     ASSERT_FALSE(window.empty());
     EXPECT_EQ(tool({"xdotool", "getwindowname", window}),
               "glomeran@example.org (3dim)  https://example.org/glomeran\n");
-    const std::string geometry = tool({"xdotool", "getwindowgeometry", "--shell", window});
-    int wx = 0, wy = 0, ww = 0, wh = 0;
-    std::stringstream lines(geometry);
-    for (std::string line; std::getline(lines, line);) {
-        const auto value = [&](const char* key) { return std::stoi(line.substr(std::string(key).size())); };
-        if (line.rfind("X=", 0) == 0)
-            wx = value("X=");
-        else if (line.rfind("Y=", 0) == 0)
-            wy = value("Y=");
-        else if (line.rfind("WIDTH=", 0) == 0)
-            ww = value("WIDTH=");
-        else if (line.rfind("HEIGHT=", 0) == 0)
-            wh = value("HEIGHT=");
-    }
+    const auto [wx, wy, ww, wh] = geometryOf(window);
     ASSERT_GE(ww, 700);
     ASSERT_GE(wh, 500);
     xdotool({"mousemove", std::to_string(wx + ww / 2), std::to_string(wy + wh - 20)});
@@ -305,6 +313,71 @@ TEST_F(XvfbWindowTest, InitializeFromTheMenuPullABoxWatchARunAndExit)
     EXPECT_EQ(f.status, 0) << f.err;
 }
 
+// Desktops match the running window to its desktop entry by the window's
+// X11 class.
+TEST_F(XvfbWindowTest, TheWindowsClassIsTheDesktopEntrysStartupWMClass)
+{
+    const std::string window = startProgram();
+    ASSERT_FALSE(window.empty());
+    std::ifstream entry(GLOMERAN_DESKTOP_ENTRY);
+    std::string wmClass;
+    for (std::string line; std::getline(entry, line);)
+        if (line.rfind("StartupWMClass=", 0) == 0)
+            wmClass = line.substr(std::string("StartupWMClass=").size());
+    ASSERT_FALSE(wmClass.empty()) << GLOMERAN_DESKTOP_ENTRY;
+    const std::string found = tool({"xdotool", "search", "--class", "^" + wmClass + "$"});
+    EXPECT_NE(("\n" + found).find("\n" + window + "\n"), std::string::npos)
+        << "no window of class " << wmClass << " among: " << found;
+}
+
+// Another program destroys the window (as xdotool windowclose does, with
+// XDestroyWindow): the program ends as after a close request, quietly.
+TEST_F(XvfbWindowTest, AWindowDestroyedByAnotherProgramEndsTheProgramWithStatusZero)
+{
+    const std::string window = startProgram();
+    ASSERT_FALSE(window.empty());
+    // With spheres thrown and a picture drawn, so that there is something to end.
+    xdotool({"windowfocus", "--sync", window});
+    keys({"alt+t", "i"});
+    const Geometry at = geometryOf(window);
+    const Box box{at.x + 100, at.y + 100, at.x + 300, at.y + 250};
+    pullBox(box);
+    waitForScreen([&](const Screenshot& s) { return countIn(s, box, BLACK) > 500; }, 5s);
+    xdotool({"windowclose", window});
+    const Finished f = finish(program_, 5s);
+    EXPECT_TRUE(f.exited) << "still running without its window";
+    EXPECT_EQ(f.status, 0) << f.err;
+    EXPECT_EQ(f.err.find("rror"), std::string::npos) << f.err;
+}
+
+// The X server takes any size up to 32767 from any client; the window goes
+// back to the screen's size at once and still draws.
+TEST_F(XvfbWindowTest, AWindowResizedFarBeyondTheScreenComesBackToItsSize)
+{
+    const std::string window = startProgram();
+    ASSERT_FALSE(window.empty());
+    xdotool({"windowsize", window, "32767", "32767"});
+    Geometry at;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    do {
+        std::this_thread::sleep_for(100ms);
+        at = geometryOf(window);
+    } while ((at.width > 1024 || at.height > 768) && std::chrono::steady_clock::now() < deadline);
+    EXPECT_LE(at.width, 1024);
+    EXPECT_LE(at.height, 768);
+    EXPECT_GE(at.width, 1000) << "no larger than the screen, but not smaller either";
+
+    xdotool({"windowfocus", "--sync", window});
+    keys({"alt+t", "i"});
+    const Box box{at.x + 100, at.y + 100, at.x + 400, at.y + 350};
+    pullBox(box);
+    const Screenshot shot = waitForScreen([&](const Screenshot& s) { return countIn(s, box, BLACK) > 500; }, 5s);
+    EXPECT_GT(countIn(shot, box, BLACK), 500);
+    keys({"alt+w", "Right", "e"});
+    const Finished f = finish(program_, 5s);
+    EXPECT_TRUE(f.exited && f.status == 0) << f.err;
+}
+
 // The throw loop runs until a key is pressed in the terminal that started
 // the program; then the window answers again and the terminal is as before.
 TEST_F(XvfbWindowTest, ThrowLoopEndsWithAKeyInTheStartingTerminal)
@@ -312,20 +385,13 @@ TEST_F(XvfbWindowTest, ThrowLoopEndsWithAKeyInTheStartingTerminal)
     int master = -1;
     int slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    program_ = spawnProgram({GLOMERAN_BINARY}, env_, -1, slave);
+    const std::string window = startProgram(slave);
     close(slave);
-    const std::string id =
-        tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "glomeran@example.org"}, 15s);
-    const std::string window = id.substr(0, id.find('\n'));
     ASSERT_FALSE(window.empty());
     xdotool({"windowfocus", "--sync", window});
-    const std::string geometry = tool({"xdotool", "getwindowgeometry", "--shell", window});
-    const auto field = [&](const std::string& key) {
-        const size_t at = geometry.find(key + "=");
-        return at == std::string::npos ? 0 : std::stoi(geometry.substr(at + key.size() + 1));
-    };
-    const int wx = field("X");
-    const int wy = field("Y");
+    const Geometry at = geometryOf(window);
+    const int wx = at.x;
+    const int wy = at.y;
 
     keys({"alt+t", "i"});
     // "Throwloop ON (...)" has no mnemonic: the sixth item of "&Looping".

@@ -4,19 +4,65 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
+#include <QScreen>
+#include <QString>
+#include <QTemporaryFile>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <ostream>
+#include <string>
+
+// The offscreen platform's desktop in these tests: two screens of different
+// sizes side by side, each larger than any dialog, so that a window can sit
+// across both or beyond their edges.
+inline const QRect TEST_LEFT_SCREEN(0, 0, 1600, 1000);
+inline const QRect TEST_RIGHT_SCREEN(1600, 0, 1000, 1400);
 
 // One QApplication for the whole test program (offscreen platform), made on
 // first use and kept to the end.
 inline QApplication& testApplication()
 {
-    static int argc = 1;
-    static char name[] = "test_platform";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        const auto screen = [](const char* name, const QRect& r) {
+            return QString::asprintf(R"({"name": "%s", "x": %d, "y": %d, "width": %d, "height": %d,)"
+                                     R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1})",
+                                     name, r.x(), r.y(), r.width(), r.height());
+        };
+        const QString config = QStringLiteral(R"({"screens": [%1, %2]})")
+                                   .arg(screen("left", TEST_LEFT_SCREEN), screen("right", TEST_RIGHT_SCREEN));
+        // The platform reads the file while the application is made.
+        QTemporaryFile file;
+        if (!file.open() || file.write(config.toUtf8()) != config.toUtf8().size() || !file.flush())
+            std::abort();
+        static std::string platform = "offscreen:configfile=" + file.fileName().toStdString();
+        static char name[] = "test_platform";
+        static char option[] = "-platform";
+        static int argc = 3;
+        static char* argv[] = {name, option, platform.data(), nullptr};
+        auto* made = new QApplication(argc, argv);
+        if (QGuiApplication::screens().size() != 2) {
+            std::fprintf(stderr, "the offscreen platform did not take the screens of %s\n", platform.c_str());
+            std::abort();
+        }
+        return made;
+    }();
     return *app;
+}
+
+// Readable failure messages for Qt's geometry types.
+inline void PrintTo(const QSize& s, std::ostream* os)
+{
+    *os << s.width() << " x " << s.height();
+}
+
+inline void PrintTo(const QPoint& p, std::ostream* os)
+{
+    *os << "(" << p.x() << ", " << p.y() << ")";
 }
 
 inline QRgb rgbAt(const QImage& image, int x, int y)

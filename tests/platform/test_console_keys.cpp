@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -66,20 +67,45 @@ TEST(ConsoleKeys, AKeyWithoutEnterIsPendingOnceAndTheTerminalIsRestored)
     EXPECT_EQ(child.out, "0k1010c");
 }
 
-TEST(ConsoleKeys, ExitAndTerminationRestoreTheTerminal)
+TEST(ConsoleKeys, ExitAndEverySignalThatEndsTheProcessRestoreTheTerminal)
 {
-    for (int signal : {0, SIGTERM, SIGINT}) {
+    for (int signal : {0, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGPIPE, SIGALRM}) {
         Terminal terminal;
         const ChildResult child = runInChild([&] {
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            // The sanitizer's handlers out of the way, so that the fault
+            // signals end the child as they end the program.
+            for (int fault : {SIGSEGV, SIGBUS, SIGFPE})
+                std::signal(fault, SIG_DFL);
             terminal.becomeControllingTerminal();
             consoleKeyPending(terminal.slave);
+            std::fputs(canonical(terminal.slave) ? "c" : "k", stdout);
+            std::fflush(stdout);
             if (signal != 0)
                 raise(signal);
             std::exit(0);
         });
+        EXPECT_EQ(child.out, "k") << "signal " << signal;
         EXPECT_EQ(child.signal, signal);
         EXPECT_TRUE(canonical(terminal.master)) << "signal " << signal;
     }
+}
+
+TEST(ConsoleKeys, ASignalFoundIgnoredStaysIgnored)
+{
+    Terminal terminal;
+    const ChildResult child = runInChild([&] {
+        std::signal(SIGHUP, SIG_IGN);
+        terminal.becomeControllingTerminal();
+        consoleKeyPending(terminal.slave);
+        raise(SIGHUP);
+        std::fputs(canonical(terminal.slave) ? "c" : "k", stdout);
+        std::exit(0);
+    });
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(child.out, "k");
+    EXPECT_TRUE(canonical(terminal.master));
 }
 
 TEST(ConsoleKeys, NoTerminalOrABackgroundProcessNeverHasAKey)

@@ -200,6 +200,61 @@ TEST_F(DialogTest, InfoSitsAtItsPlaceInTheClientAreaTheOthersOnThePointer)
     }
 }
 
+TEST_F(DialogTest, InfoIsMovedOntoTheScreenOfItsWindowOnlyAsFarAsNeeded)
+{
+    // Per axis: at its template place from the client area, or against the
+    // screen's near or far edge.
+    enum Place { FromWindow, NearEdge, FarEdge };
+    struct Case {
+        const char* what;
+        QPoint at;
+        QSize size;
+        QRect screen;
+        Place x, y;
+    };
+    const QRect left = TEST_LEFT_SCREEN;
+    const QRect right = TEST_RIGHT_SCREEN;
+    const Case cases[] = {
+        // Too low for the menu bar: the layout parks the client area far
+        // outside the window, and the window's corner stands in for it.
+        {"client area 19 pixels high or less", {40, 30}, {700, 15}, left, FromWindow, FromWindow},
+        {"client area 1 pixel high", {300, 400}, {700, 1}, left, FromWindow, FromWindow},
+        {"window beyond the top-left corner", {-300, -200}, {700, 500}, left, NearEdge, NearEdge},
+        {"window at the bottom-right corner", {1200, 800}, {300, 150}, left, FarEdge, FarEdge},
+        {"window high on the other screen", {1610, 100}, {600, 400}, right, FromWindow, FromWindow},
+        {"window low on the other screen", {1700, 1200}, {600, 150}, right, FarEdge, FarEdge},
+        {"window across both screens, centre on the right", {1300, 100}, {700, 400}, right, NearEdge, FromWindow},
+    };
+    const QPoint offset = dialogUnitsToPixels(dialogScale(), 22, 17, 0, 0).topLeft();
+    for (const Case& c : cases) {
+        Viewer viewer;
+        MainWindow window(viewer);
+        window.move(c.at);
+        window.resize(c.size);
+        window.show();
+        QApplication::processEvents();
+        const bool parked = !window.rect().intersects(window.clientArea()->geometry());
+        ASSERT_EQ(parked, c.size.height() < 20) << c.what;
+        QRect frame;
+        dialogsOpenedDuring([&] { runInfoDialog(window.clientArea()); },
+                            [&](TemplateDialog& d) {
+                                frame = d.frameGeometry();
+                                d.sendCommand(2);
+                            });
+        ASSERT_TRUE(frame.isValid()) << c.what;
+        EXPECT_TRUE(c.screen.contains(frame)) << c.what << ": at " << frame.x() << "," << frame.y();
+        const QPoint fromWindow =
+            (parked ? window.geometry().topLeft() : window.clientArea()->mapToGlobal(QPoint(0, 0))) + offset;
+        const auto expect = [&](Place place, int got, int templatePlace, int nearEdge, int farEdge, int size,
+                                const char* axis) {
+            const int wanted = place == FromWindow ? templatePlace : place == NearEdge ? nearEdge : farEdge - size + 1;
+            EXPECT_EQ(got, wanted) << c.what << ", " << axis;
+        };
+        expect(c.x, frame.x(), fromWindow.x(), c.screen.left(), c.screen.right(), frame.width(), "x");
+        expect(c.y, frame.y(), fromWindow.y(), c.screen.top(), c.screen.bottom(), frame.height(), "y");
+    }
+}
+
 // Rows of the dialog's upper part that hold dark (text) pixels.
 bool darkInRows(const QImage& image, int top, int bottom)
 {

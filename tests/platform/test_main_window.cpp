@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "qt_test_app.h"
 #include "resources/ids.h"
 #include "resources/strings.h"
+#include "support/child.h"
+#include "support/memory_limit.h"
 
 namespace {
 
@@ -198,6 +202,85 @@ TEST_F(MainWindowTest, StartupTextIsCentredLineByLineFromTheTopAndAResizeClearsI
     EXPECT_EQ(countPixels(client->image(), client->image().rect(), [](QRgb c) { return c != WHITE; }), 0);
 }
 
+// What the client area's paint puts on the screen in area (client
+// coordinates), over a colour it never paints.
+QImage painted(ClientArea* client, const QRect& area)
+{
+    QImage out(area.size(), QImage::Format_RGB32);
+    out.fill(QColor(255, 0, 255));
+    client->render(&out, QPoint(), QRegion(area), {});
+    return out;
+}
+
+TEST_F(MainWindowTest, AWindowResizedBeyondTheScreensStaysWithinTheirSize)
+{
+    // Both test screens together.
+    const QSize desktop(2600, 1400);
+    struct Case {
+        QSize asked;
+        QSize got;
+    };
+    for (const Case& c : {Case{{6000, 5000}, desktop}, Case{{5000, 900}, {2600, 900}},
+                          Case{{2000, 3000}, {2000, 1400}}, Case{{900, 600}, {900, 600}}}) {
+        window->resize(c.asked);
+        QApplication::processEvents();
+        EXPECT_EQ(window->size(), c.got) << c.asked.width() << " x " << c.asked.height();
+        EXPECT_EQ(client->image().size(), client->size());
+    }
+}
+
+// Where the window system makes the window larger than the desktop all the
+// same, the picture is kept only up to the desktop's size.
+TEST_F(MainWindowTest, AClientAreaBeyondTheScreensKeepsItsImageAtTheirSizeAndIsWhiteBeyond)
+{
+    const QSize desktop(2600, 1400);
+    for (const QSize size : {QSize(5000, 4000), QSize(2000, 3000), QSize(3500, 700), QSize(900, 600)}) {
+        client->resize(size);
+        QApplication::processEvents();
+        ASSERT_EQ(client->size(), size);
+        EXPECT_EQ(client->image().size(), size.boundedTo(desktop)) << size.width() << " x " << size.height();
+    }
+
+    client->resize(5000, 4000);
+    QApplication::processEvents();
+    window->actionFor(IDM_INITIALIZE)->trigger();
+    window->actionFor(IDM_DRAWN_025)->trigger();
+    // A box across the image's corner is drawn up to it.
+    drag(QPoint(2300, 1100), QPoint(2900, 1700));
+    const QImage& image = client->image();
+    ASSERT_EQ(image.size(), desktop);
+    const QRect inside(2300, 1100, 300, 300);
+    EXPECT_GT(countPixels(image, inside, [](QRgb c) { return c == LIGHT_BLUE; }), 30000);
+    EXPECT_EQ(countPixels(image, QRect(0, 0, 2300, 1400), [](QRgb c) { return c != WHITE; }), 0);
+    EXPECT_EQ(countPixels(image, QRect(0, 0, 2600, 1100), [](QRgb c) { return c != WHITE; }), 0);
+    // On the screen: the image where it reaches, white beyond it.
+    const QRect corner(2500, 1300, 200, 200);
+    const QImage shown = painted(client, corner);
+    int beyondNotWhite = 0;
+    int insideDiffers = 0;
+    for (int y = 0; y < corner.height(); ++y)
+        for (int x = 0; x < corner.width(); ++x) {
+            const QPoint p = corner.topLeft() + QPoint(x, y);
+            if (image.rect().contains(p))
+                insideDiffers += rgbAt(shown, x, y) != rgbAt(image, p.x(), p.y());
+            else
+                beyondNotWhite += rgbAt(shown, x, y) != WHITE;
+        }
+    EXPECT_EQ(insideDiffers, 0);
+    EXPECT_EQ(beyondNotWhite, 0);
+
+    // A box wholly beyond the image draws nothing, and the next one inside works.
+    const QImage before = image.copy();
+    drag(QPoint(3000, 2000), QPoint(3500, 2500));
+    EXPECT_EQ(client->image(), before);
+    EXPECT_EQ(countPixels(painted(client, QRect(2900, 1900, 700, 700)), QRect(0, 0, 700, 700),
+                          [](QRgb c) { return c != WHITE; }),
+              0);
+    drag(QPoint(100, 100), QPoint(400, 400));
+    EXPECT_GT(countPixels(client->image(), QRect(100, 100, 300, 300), [](QRgb c) { return c == LIGHT_BLUE; }),
+              30000);
+}
+
 TEST_F(MainWindowTest, DraggedBoxGetsTheClusterViewAndNothingOutsideIt)
 {
     window->actionFor(IDM_INITIALIZE)->trigger();
@@ -372,6 +455,21 @@ TEST_F(MainWindowTest, RunShowsItsDrawingBeforeAPauseAndCloseWaitsForTheEnd)
     EXPECT_TRUE(window->isVisible());
     QApplication::processEvents();
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, ARunWithoutTheMemoryItNeedsEndsWithOneLineAndStatusOne)
+{
+    SKIP_UNDER_ASAN();
+    window->command(IDM_INITIALIZE);
+    window->command(IDM_SPHERES_160000);
+    // A process of its own, so that no earlier count left memory to reuse.
+    const ChildResult child = runInChild([&] {
+        dup2(STDOUT_FILENO, STDERR_FILENO);
+        leaveLittleMemory();
+        drag(QPoint(100, 50), QPoint(500, 350));
+    });
+    EXPECT_EQ(child.exitCode, 1);
+    EXPECT_EQ(child.out, "glomeran: not enough memory for a counting run of 160000 spheres\n");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/child.h"
 
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +42,8 @@ ChildResult runInChild(const std::function<void()>& body)
     return result;
 }
 
-ProgramRun runProgram(const std::string& path, const std::vector<std::string>& args)
+ProgramRun runProgram(const std::string& path, const std::vector<std::string>& args,
+                      const std::function<void()>& beforeExec)
 {
     int outPipe[2];
     int errPipe[2];
@@ -58,6 +60,8 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        if (beforeExec)
+            beforeExec();
         execv(path.c_str(), argv.data());
         _exit(127);
     }
@@ -85,5 +89,16 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
     int status = 0;
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return run;
+}
+
+bool becomeAnotherUser(const std::vector<std::string>& reachable)
+{
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        return false;
+    for (const std::string& path : reachable)
+        if (access(path.c_str(), X_OK) != 0)
+            return false;
+    return true;
 }
