@@ -1,5 +1,5 @@
-// The count, the spanning detection and the yardsticks they are held to:
-// the grid union-find and the step-by-step count of the tests.
+// The count, the spanning detection and what they are held to: the
+// union-find yardstick and the step-by-step count of the tests.
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,6 @@
 #include "model/random.h"
 #include "spanning/spanning.h"
 #include "support/plain_count.h"
-#include "support/reference_count.h"
 #include "support/union_find_count.h"
 
 namespace {
@@ -90,19 +89,7 @@ void BM_PlainFindClusters(benchmark::State& state)
     timeSearch(state, plainFindClusters);
 }
 
-void BM_ReferenceCount(benchmark::State& state)
-{
-    const Config c = configOf(state);
-    prepareSpheres(c);
-    int32_t K = 0;
-    for (auto _ : state) {
-        const ReferencePartition p = referenceCount(SphereArray, c.N);
-        K = p.clusters;
-        benchmark::DoNotOptimize(K);
-    }
-    state.counters["K"] = K;
-}
-
+// The yardstick: the partition alone, by union-find over a cell grid.
 void BM_UnionFindCount(benchmark::State& state)
 {
     const Config c = configOf(state);
@@ -149,25 +136,17 @@ void countGrid(benchmark::internal::Benchmark* b)
             b->Args({n, f});
 }
 
-void plainGrid(benchmark::internal::Benchmark* b)
-{
-    for (int64_t n : {2500, 20000, 160000})
-        for (int64_t f : {25, 100, 200})
-            b->Args({n, f});
-}
-
 } // namespace
 
 BENCHMARK(BM_Throw160000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindClusters)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 // Far above the critical radius: every factor the batch tool takes.
 BENCHMARK(BM_FindClusters)
-    ->ArgsProduct({{160000}, {200, 250, 300, 400, 500, 600, 700, 800, 900, 1000}})
+    ->ArgsProduct({{160000}, {250, 300, 400, 500, 600, 700, 800, 900, 1000}})
     ->ArgNames({"N", "f%"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountSpheres)->Args({160000, 25})->Args({160000, 100})->Args({160000, 200})->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionFindCount)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReferenceCount)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainFindClusters)->Apply(plainGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFindClusters)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Spanning)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSpanning)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns the JSON of glomeran-bench into the tables of the README.
 
-    build/bench/glomeran-bench --benchmark_repetitions=5 \\
+    taskset -c 5 build/bench/glomeran-bench --benchmark_repetitions=5 \\
         --benchmark_report_aggregates_only=true \\
         --benchmark_out=bench.json --benchmark_out_format=json
     python3 bench/perf_table.py bench.json
@@ -43,14 +43,14 @@ def ratio(a, b):
 
 def main():
     t, counters = medians(sys.argv[1])
-    print("| N | radius factor | depth | findClusters | union-find reference | ratio | "
+    print("| N | radius factor | depth | findClusters | union-find yardstick | ratio | "
           "step-by-step count | speed-up | spanning | step-by-step spanning |")
     print("|---|---|---|---|---|---|---|---|---|---|")
     for n in (2500, 20000, 160000):
         for f in (25, 100, 200):
             key = f"N:{n}/f%:{f}"
             fast = t.get(f"BM_FindClusters/{key}")
-            ref = t.get(f"BM_ReferenceCount/{key}")
+            ref = t.get(f"BM_UnionFindCount/{key}")
             plain = t.get(f"BM_PlainFindClusters/{key}")
             span = t.get(f"BM_Spanning/{key}")
             plainSpan = t.get(f"BM_PlainSpanning/{key}")
@@ -59,21 +59,52 @@ def main():
             depth = f"{depth:.0f}" if isinstance(depth, float) else depth
             print(f"| {n} | {f / 100:.2f} | {depth} | {ms(fast)} | {ms(ref)} | {ratio(fast, ref)} | "
                   f"{ms(plain)} | {speed} | {ms(span)} | {ms(plainSpan)} |")
+
     print()
-    print("| N = 160000 | ms |")
-    print("|---|---|")
+    print("| N = 160000, radius factor | " + " | ".join(
+        f"{f / 100:.1f}" for f in (200, 250, 300, 400, 500, 600, 700, 800, 900, 1000)) + " |")
+    print("|---|" + "---|" * 10)
+    base = t.get("BM_FindClusters/N:160000/f%:200")
+    row_ms, row_ratio = [], []
+    for f in (200, 250, 300, 400, 500, 600, 700, 800, 900, 1000):
+        v = t.get(f"BM_FindClusters/N:160000/f%:{f}")
+        row_ms.append(ms(v))
+        row_ratio.append(ratio(v, base))
+    print("| findClusters, ms | " + " | ".join(row_ms) + " |")
+    print("| against factor 2.0 | " + " | ".join(row_ratio) + " |")
+
+    print()
+    phases = ["1 gather", "2 paths", "3 pairs", "4 leaves", "5 crossing", "6 joins", "7 store"]
+    print("| N = 160000, radius factor | " + " | ".join(p[2:] for p in phases) + " | sum |")
+    print("|---|" + "---|" * (len(phases) + 1))
+    for f in (25, 100, 200):
+        c = counters.get(f"BM_CountPhases/N:160000/f%:{f}", {})
+        values = [c.get(p) for p in phases]
+        total = sum(v for v in values if v is not None)
+        print(f"| {f / 100:.2f} | " + " | ".join(ms(v) for v in values) + f" | {ms(total)} |")
+
+    print()
+    print("| N = 160000 | ms | ratio |")
+    print("|---|---|---|")
+    plain = t.get("BM_PlainSpanFill/160000")
+    flat = t.get("BM_Show7IntoImage/160000")
     rows = [
-        ("throw of 160000 spheres", "BM_Throw160000"),
-        ("whole count of a run (count_ms of glomeran-batch), radius factor 0.25", "BM_CountSpheres/N:160000/f%:25"),
-        ("whole count of a run, radius factor 1.00", "BM_CountSpheres/N:160000/f%:100"),
-        ("whole count of a run, radius factor 2.00", "BM_CountSpheres/N:160000/f%:200"),
-        ("counting run: initial show, count, show1 into 800 x 800", "BM_CountingRunWithInitialShow/160000"),
-        ("paint reusing the count (show1)", "BM_PaintReusingTheCount/160000"),
-        ("show1 alone", "BM_Show1IntoImage/160000"),
-        ("show6 with the 3D effect, no pause", "BM_Show6With3DIntoImage/160000"),
+        ("throw of 160000 spheres", "BM_Throw160000", None),
+        ("whole count of a run (count_ms of glomeran-batch), radius factor 0.25", "BM_CountSpheres/N:160000/f%:25", None),
+        ("whole count of a run, radius factor 1.00", "BM_CountSpheres/N:160000/f%:100", None),
+        ("whole count of a run, radius factor 2.00", "BM_CountSpheres/N:160000/f%:200", None),
+        ("plain span fill of the discs of show7", "BM_PlainSpanFill/160000", None),
+        ("show7 (flat, outlined), against the plain fill", "BM_Show7IntoImage/160000", plain),
+        ("show5, against show7", "BM_Show5IntoImage/160000", flat),
+        ("show6, against show7", "BM_Show6IntoImage/160000", flat),
+        ("show6 with the 3D effect, against show7", "BM_Show6With3DIntoImage/160000", flat),
+        ("show1 alone", "BM_Show1IntoImage/160000", None),
+        ("paint reusing the count (show1)", "BM_PaintReusingTheCount/160000", None),
+        ("counting run: initial show, count, show1 into 800 x 800", "BM_CountingRunWithInitialShow/160000", None),
     ]
-    for label, name in rows:
-        print(f"| {label} | {ms(t.get(name))} |")
+    for label, name, against in rows:
+        v = t.get(name)
+        print(f"| {label} | {ms(v)} | {ratio(v, against) if against else ''} |")
 
 
 if __name__ == "__main__":
