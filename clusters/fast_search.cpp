@@ -70,11 +70,10 @@ void prepareSearch(SearchWorkspace& w, int32_t n)
     grow(w.sets.parent, s);
     grow(w.sets.size, s);
     grow(w.clusters.first.parent, s);
-    grow(w.clusters.following, s);
+    grow(w.clusters.following, s + 1);
     grow(w.clusters.last, s);
-    grow(w.nb.head, s);
-    grow(w.nb.tail, s);
-    grow(w.nb.marked, s);
+    grow(w.clusters.roots, s);
+    resetNeighbours(w.nb, n);
     grow(w.scratch, s);
     // Pairs across cuts: a few per sphere at twice the critical radius.
     grow(w.pairs, 2 * s);
@@ -138,8 +137,9 @@ bool storeClusters(SearchWorkspace& w, Sphere* spheres, Cluster* table, FastCoun
     int32_t* number = w.scratch.data();
     count = FastCount{};
     int32_t clusters = 0;
-    for (int32_t p = 0; p < g.n; ++p) {
-        if (first.find(p) != p)
+    // Of the leaf clusters' first positions, those that no join absorbed.
+    for (int32_t p : w.clusters.roots) {
+        if (first.parent[p] != p)
             continue;
         ++clusters;
         // The last of the preconditions is checked as each entry is

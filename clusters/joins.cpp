@@ -23,17 +23,26 @@ void leafClusters(Grid& grid, UnionFind& sets, Clusters& clusters, std::vector<i
     }
 
     // Members in position order, which inside a leaf is list order. A
-    // cluster's chain starts at its first position.
-    clusters.following.assign(static_cast<size_t>(n), NONE);
+    // cluster's chain starts at its first position. Whether a position
+    // starts a cluster is hard to predict, so the link it would make goes to
+    // a spare entry instead of a branch; the first positions are listed.
+    clusters.following.assign(static_cast<size_t>(n) + 1, NONE);
     clusters.last.resize(static_cast<size_t>(n));
+    clusters.roots.resize(static_cast<size_t>(n));
     int32_t* following = clusters.following.data();
     int32_t* last = clusters.last.data();
+    int32_t* roots = clusters.roots.data();
+    int32_t count = 0;
     for (int32_t p = 0; p < n; ++p) {
         const int32_t c = first.parent[p];
-        if (c != p)
-            following[last[c]] = p;
+        const bool starts = c == p;
+        following[starts ? n : last[c]] = p;
         last[c] = p;
+        roots[count] = p;
+        count += starts;
     }
+    following[n] = NONE;
+    clusters.roots.resize(static_cast<size_t>(count));
 }
 
 namespace {
@@ -91,14 +100,24 @@ void crossingKeys(const Bisection& b, const Grid& grid, const std::vector<uint64
 
 namespace {
 
+} // namespace
+
+// Every join leaves the entries it touched as it found them, so they need
+// setting only where the lists are longer than ever before.
 void resetNeighbours(Neighbours& nb, int32_t n)
 {
-    nb.head.assign(static_cast<size_t>(n), NONE);
-    nb.tail.assign(static_cast<size_t>(n), NONE);
-    nb.marked.assign(static_cast<size_t>(n), 0);
+    const size_t size = static_cast<size_t>(n);
+    if (nb.clean < size) {
+        nb.head.assign(std::max(size, nb.head.size()), NONE);
+        nb.tail.assign(nb.head.size(), NONE);
+        nb.marked.assign(nb.head.size(), 0);
+        nb.clean = nb.head.size();
+    }
     nb.touched.clear();
     nb.pool.clear();
 }
+
+namespace {
 
 // A number right behind itself in a list is always dropped by the walk
 // (the first one has marked it, or it is the root), so it is not kept;

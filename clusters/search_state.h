@@ -116,6 +116,7 @@ struct Clusters {
     UnionFind first;
     std::vector<int32_t> following;
     std::vector<int32_t> last;
+    std::vector<int32_t> roots; // the first positions of the leaf clusters, ascending
 };
 
 // Fills g from the list; false for inputs outside the fast search's
@@ -209,10 +210,13 @@ struct Neighbours {
     std::vector<Entry> pool;
     std::vector<int32_t> head, tail;
     std::vector<uint8_t> marked;
+    size_t clean = 0; // entries known to be NONE, NONE, 0
     std::vector<int32_t> touched;
     std::vector<int32_t> cutOfJoin, roots;
 };
 void replayJoins(const Bisection& b, const std::vector<uint64_t>& crossing, Clusters& clusters, Neighbours& nb);
+// Empty neighbour lists for n clusters.
+void resetNeighbours(Neighbours& nb, int32_t n);
 
 // Everything a search needs besides its result, kept from one search to the
 // next. Like SphereArray and ClusterTable it serves one count at a time.
