@@ -116,6 +116,15 @@ void BM_Show7IntoImage(benchmark::State& state)
 }
 BENCHMARK(BM_Show7IntoImage)->Arg(160000)->Unit(benchmark::kMillisecond);
 
+// The same without outlines: one span per row, as the plain fill.
+void BM_Show7WithoutOutlinesIntoImage(benchmark::State& state)
+{
+    Viewer viewer = preparedViewer(static_cast<int32_t>(state.range(0)));
+    viewer.settings.circlePen = false;
+    timeView(state, viewer, drawShow7);
+}
+BENCHMARK(BM_Show7WithoutOutlinesIntoImage)->Arg(160000)->Unit(benchmark::kMillisecond);
+
 // The depth views: the z order is kept from one draw to the next.
 void BM_Show5IntoImage(benchmark::State& state)
 {

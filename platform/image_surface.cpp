@@ -100,18 +100,26 @@ constexpr int64_t MAX_TABLE_COLUMNS = INT32_MAX / 2;
 
 } // namespace
 
+size_t ImageSurface::spanTableHint(int64_t width, int64_t height, int64_t cornerW, int64_t cornerH, int64_t pen)
+{
+    const uint64_t h = static_cast<uint64_t>(width * 3 + height * 5 + cornerW * 7 + cornerH * 11 + pen * 13);
+    return static_cast<size_t>(h % SPAN_TABLE_HINTS);
+}
+
 const ImageSurface::SpanTable* ImageSurface::findSpanTable(int64_t width, int64_t height, int64_t cornerW,
                                                            int64_t cornerH, int64_t pen)
 {
     auto fits = [&](const SpanTable& t) {
         return t.width == width && t.height == height && t.cornerW == cornerW && t.cornerH == cornerH && t.pen == pen;
     };
-    // Most shapes of a view have the size of the one before.
-    if (fits(spanTables_[lastSpanTable_]))
-        return &spanTables_[lastSpanTable_];
+    // The discs of a view come in a few sizes that alternate: each size
+    // remembers where its table was made.
+    size_t& hint = spanTableHints_[spanTableHint(width, height, cornerW, cornerH, pen)];
+    if (fits(spanTables_[hint]))
+        return &spanTables_[hint];
     for (size_t i = 0; i < spanTables_.size(); ++i)
         if (fits(spanTables_[i])) {
-            lastSpanTable_ = i;
+            hint = i;
             return &spanTables_[i];
         }
     return nullptr;
@@ -289,7 +297,7 @@ const ImageSurface::SpanTable& ImageSurface::spanTable(int64_t width, int64_t he
     if (const SpanTable* known = findSpanTable(width, height, cornerW, cornerH, pen))
         return *known;
     SpanTable& t = spanTables_[nextSpanTable_];
-    lastSpanTable_ = nextSpanTable_;
+    spanTableHints_[spanTableHint(width, height, cornerW, cornerH, pen)] = nextSpanTable_;
     nextSpanTable_ = (nextSpanTable_ + 1) % spanTables_.size();
     t.width = width, t.height = height, t.cornerW = cornerW, t.cornerH = cornerH, t.pen = pen;
     const Outline outline(0, 0, width, height, cornerW, cornerH, pen);

@@ -87,7 +87,10 @@ private:
     QImage& image_;
     std::array<SpanTable, 8> spanTables_;
     size_t nextSpanTable_ = 0;
-    size_t lastSpanTable_ = 0;
+    // By a hash of the size: the table last made or found for it.
+    static constexpr size_t SPAN_TABLE_HINTS = 16;
+    std::array<size_t, SPAN_TABLE_HINTS> spanTableHints_{};
+    static size_t spanTableHint(int64_t width, int64_t height, int64_t cornerW, int64_t cornerH, int64_t pen);
     std::vector<Object> objects_;
     std::vector<DrawObject> freeHandles_;
     bool penNull_ = false;

@@ -216,19 +216,22 @@ struct FlatView {
     bool biggestRule;
 };
 
-// The colour index of the size before, kept: neighbouring spheres of a view
-// mostly share their cluster.
+// The colour index of each size up to the biggest, found once per view:
+// the sizes repeat far more often than they differ.
 struct Shade {
     Shaping shaping;
-    int32_t size = -1;
-    int32_t index = 0;
+    std::vector<int32_t> bySize;
 
     int32_t of(int32_t s, int32_t biggest)
     {
-        if (s != size) {
-            size = s;
+        // Stale sizes of an earlier count may lie beyond the table.
+        if (s < 0 || s > biggest || biggest > MAX_SPHERES)
+            return indexFor(shaping, s, biggest);
+        if (bySize.empty())
+            bySize.assign(static_cast<size_t>(biggest) + 1, -1);
+        int32_t& index = bySize[s];
+        if (index < 0)
             index = indexFor(shaping, s, biggest);
-        }
         return index;
     }
 };
@@ -248,9 +251,9 @@ void drawClusterOrderedView(const ViewRun& run, const FlatView& view)
     pauseBeforeView(run);
     fillBox(run, run.objects.lightGreyBrush);
     run.dc.SelectObject(viewOutlinePen(run));
+    Shade shade{view.shaping, {}};
     for (int32_t n = 0; n < run.N; ++n) {
         const int32_t k = view.clustersDescending ? run.N - n : n + 1;
-        Shade shade{view.shaping};
         forEachSphere(run.spheres, run.table[k].members, [&](int32_t s) { drawSphere(run, view, shade, s); });
     }
 }
@@ -309,7 +312,7 @@ void drawShow7(const ViewRun& run)
     pauseBeforeView(run);
     fillBox(run, run.objects.lightGreyBrush);
     run.dc.SelectObject(viewOutlinePen(run));
-    Shade shade{view.shaping};
+    Shade shade{view.shaping, {}};
     for (int32_t s : run.allSpheres)
         drawSphere(run, view, shade, s);
 }
@@ -397,7 +400,7 @@ void drawDepthView(const ViewRun& run, bool decreasing)
     const double half = static_cast<double>(n) * 0.5;
     // Without a pause per sphere nothing waits, and the clock is left alone.
     const int32_t pause = run.settings.pauseEachSphere;
-    Shade shade{Shaping::Linear};
+    Shade shade{Shaping::Linear, {}};
     int32_t t0 = pause > 0 ? clockMs() : 0;
     for (size_t count = 1; count <= n; ++count) {
         if (run.settings.stopAtHalf && count > half)
