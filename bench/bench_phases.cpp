@@ -42,7 +42,7 @@ void BM_CountPhases(benchmark::State& state)
         if (!findPairs(w.g, w.b, w.grid, w.sets, w.pairs))
             state.SkipWithError("no pairs");
         lap();
-        leafClusters(w.grid, w.sets, w.clusters, w.scratch);
+        leafClusters(w.grid, w.sets, w.clusters);
         lap();
         crossingKeys(w.b, w.grid, w.pairs, w.crossing, w.cache);
         sortCrossing(w);

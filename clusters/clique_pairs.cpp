@@ -227,6 +227,7 @@ bool findPairsInCliques(const Gathered& g, const Bisection& b, Grid& grid, Union
         offsets.push_back(n.second);
 
     sets.reset(g.n, true);
+    sets.least.assign(grid.position.begin(), grid.position.end());
     crossing.clear();
     const double sum = g.biggestRadius + g.biggestRadius;
     CliqueFinder finder{grid.x.data(), grid.y.data(), grid.z.data(), grid.leaf.data(), b.leafCode.data(),

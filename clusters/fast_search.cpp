@@ -69,6 +69,7 @@ void prepareSearch(SearchWorkspace& w, int32_t n)
     grow(w.grid.hits, slots);
     grow(w.sets.parent, s);
     grow(w.sets.size, s);
+    grow(w.sets.least, s);
     grow(w.clusters.first.parent, s);
     grow(w.clusters.following, s + 1);
     grow(w.clusters.last, s);
@@ -182,7 +183,7 @@ bool fastSearch(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table
     bisect(w.g, w.b);
     if (!findPairs(w.g, w.b, w.grid, w.sets, w.pairs))
         return false;
-    leafClusters(w.grid, w.sets, w.clusters, w.scratch);
+    leafClusters(w.grid, w.sets, w.clusters);
     crossingKeys(w.b, w.grid, w.pairs, w.crossing, w.cache);
     sortCrossing(w);
     replayJoins(w.b, w.crossing, w.clusters, w.nb);

@@ -4,20 +4,15 @@
 
 #include "clusters/search_state.h"
 
-void leafClusters(Grid& grid, UnionFind& sets, Clusters& clusters, std::vector<int32_t>& smallest)
+void leafClusters(Grid& grid, UnionFind& sets, Clusters& clusters)
 {
     const int32_t n = static_cast<int32_t>(grid.position.size());
     const int32_t* position = grid.position.data();
-    smallest.assign(static_cast<size_t>(n), n);
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t& m = smallest[sets.find(i)];
-        m = std::min(m, position[i]);
-    }
     UnionFind& first = clusters.first;
     first.parent.resize(static_cast<size_t>(n));
     grid.root.resize(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        const int32_t root = smallest[sets.find(i)];
+        const int32_t root = sets.least[sets.find(i)];
         first.parent[position[i]] = root;
         grid.root[i] = root;
     }

@@ -130,6 +130,7 @@ struct Finder {
     int32_t* hits; // room for every candidate of one sphere
     int32_t* parent;
     int32_t* size;
+    int32_t* least;
     std::vector<uint64_t>& crossing;
     double limit;
     PreLimits pre;
@@ -157,6 +158,7 @@ struct Finder {
                 std::swap(a, c);
             parent[c] = a;
             size[a] += size[c];
+            least[a] = std::min(least[a], least[c]);
             return;
         }
         if (crossing.size() >= MAX_CROSSING_PAIRS) {
@@ -256,13 +258,14 @@ bool findPairsInCells(const Gathered& g, const Bisection& b, Grid& grid, UnionFi
     sets.reset(g.n, true);
     crossing.clear();
     buildGrid(g, b, grid);
+    sets.least.assign(grid.position.begin(), grid.position.end());
     // Radius 0 overlaps nothing: the test is strict.
     if (!(g.biggestRadius > 0.0))
         return true;
     const double sum = g.biggestRadius + g.biggestRadius;
     grid.hits.resize(static_cast<size_t>(g.n) + GRID_SLACK);
     Finder finder{grid.x.data(),     grid.y.data(),      grid.z.data(),    grid.radius.data(),
-                  grid.leaf.data(),  grid.hits.data(),   sets.parent.data(), sets.size.data(),
+                  grid.leaf.data(),  grid.hits.data(),   sets.parent.data(), sets.size.data(), sets.least.data(),
                   crossing,          sum * sum,          preLimits(sum * sum)};
     // The share of candidates that overlap: a half ball of radius 2R against
     // the 13.5 cells a sphere is tested against (4.5 in a plane, 1.5 on a

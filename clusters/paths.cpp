@@ -16,6 +16,70 @@ constexpr float CUBE_TOP = 1.0f + 1.0f / 16384.0f;
 
 } // namespace
 
+namespace {
+
+// The loop of gatherSpheres for centres of D components.
+template <int32_t D>
+bool gatherAll(Gathered& g, const Sphere* spheres, const IndexList& all)
+{
+    const uint32_t stamp = g.stamp;
+    uint32_t* seen = g.seen.data();
+    int32_t* sphereOf = g.sphereOf.data();
+    float* x = g.comp[0].data();
+    float* y = g.comp[1].data();
+    float* z = g.comp[2].data();
+    const double firstRadius = spheres[all.front()].r;
+    double biggest = 0.0;
+    float loX = INFINITY, loY = INFINITY, loZ = INFINITY;
+    float hiX = -INFINITY, hiY = -INFINITY, hiZ = -INFINITY;
+    // Every test of a sphere at once, without a branch on each.
+    bool fine = true;
+    int32_t rank = 0;
+    for (int32_t id : all) {
+        if (static_cast<uint32_t>(id) > static_cast<uint32_t>(MAX_SPHERES) || seen[id] == stamp)
+            return false;
+        seen[id] = stamp;
+        const Sphere& sphere = spheres[id];
+        const float vx = sphere.c.comp[0];
+        const float vy = D >= 2 ? sphere.c.comp[1] : 0.0f;
+        const float vz = D >= 3 ? sphere.c.comp[2] : 0.0f;
+        // Finite components (a difference with itself is 0) and a radius
+        // >= 0 (not a number fails).
+        fine &= (sphere.c.dim == D) & (sphere.clno == 0) & (sphere.r >= 0.0) &
+                ((vx - vx) + (vy - vy) + (vz - vz) == 0.0f);
+        loX = std::min(loX, vx);
+        loY = std::min(loY, vy);
+        loZ = std::min(loZ, vz);
+        hiX = std::max(hiX, vx);
+        hiY = std::max(hiY, vy);
+        hiZ = std::max(hiZ, vz);
+        x[rank] = vx;
+        y[rank] = vy;
+        z[rank] = vz;
+        sphereOf[rank] = id;
+        biggest = std::max(biggest, sphere.r);
+        if (sphere.r != firstRadius) {
+            if (g.sameRadius) {
+                g.sameRadius = false;
+                g.radius.assign(static_cast<size_t>(g.n), firstRadius);
+            }
+            g.radius[rank] = sphere.r;
+        }
+        ++rank;
+    }
+    g.biggestRadius = biggest;
+    const float lo[3] = {loX, loY, loZ}, hi[3] = {hiX, hiY, hiZ};
+    g.inCube = true;
+    for (int32_t k = 0; k < 3; ++k) {
+        g.lo[k] = lo[k];
+        g.hi[k] = hi[k];
+        g.inCube = g.inCube && lo[k] >= 0.0f && hi[k] <= CUBE_TOP;
+    }
+    return fine;
+}
+
+} // namespace
+
 bool gatherSpheres(Gathered& g, const Sphere* spheres, const IndexList& all)
 {
     if (all.empty() || all.size() > static_cast<size_t>(MAX_SPHERES))
@@ -36,57 +100,7 @@ bool gatherSpheres(Gathered& g, const Sphere* spheres, const IndexList& all)
         std::fill(g.seen.begin(), g.seen.end(), 0);
         g.stamp = 1;
     }
-    const uint32_t stamp = g.stamp;
-    uint32_t* seen = g.seen.data();
-    int32_t* sphereOf = g.sphereOf.data();
-    float* x = g.comp[0].data();
-    float* y = g.comp[1].data();
-    float* z = g.comp[2].data();
-    const double firstRadius = spheres[all.front()].r;
-    double biggest = 0.0;
-    float lo[3] = {INFINITY, INFINITY, INFINITY};
-    float hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-    // Every test of a sphere at once, without a branch on each.
-    bool fine = true;
-    int32_t rank = 0;
-    for (int32_t id : all) {
-        if (static_cast<uint32_t>(id) > static_cast<uint32_t>(MAX_SPHERES) || seen[id] == stamp)
-            return false;
-        seen[id] = stamp;
-        const Sphere& sphere = spheres[id];
-        const float v[3] = {sphere.c.comp[0], d >= 2 ? sphere.c.comp[1] : 0.0f, d >= 3 ? sphere.c.comp[2] : 0.0f};
-        // Finite components (a difference with itself is 0) and a radius
-        // >= 0 (not a number fails).
-        fine &= (sphere.c.dim == d) & (sphere.clno == 0) & (sphere.r >= 0.0) &
-                ((v[0] - v[0]) + (v[1] - v[1]) + (v[2] - v[2]) == 0.0f);
-        for (int32_t k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], v[k]);
-            hi[k] = std::max(hi[k], v[k]);
-        }
-        x[rank] = v[0];
-        y[rank] = v[1];
-        z[rank] = v[2];
-        sphereOf[rank] = id;
-        biggest = std::max(biggest, sphere.r);
-        if (sphere.r != firstRadius) {
-            if (g.sameRadius) {
-                g.sameRadius = false;
-                g.radius.assign(static_cast<size_t>(n), firstRadius);
-            }
-            g.radius[rank] = sphere.r;
-        }
-        ++rank;
-    }
-    if (!fine)
-        return false;
-    g.biggestRadius = biggest;
-    g.inCube = true;
-    for (int32_t k = 0; k < 3; ++k) {
-        g.lo[k] = lo[k];
-        g.hi[k] = hi[k];
-        g.inCube = g.inCube && lo[k] >= 0.0f && hi[k] <= CUBE_TOP;
-    }
-    return true;
+    return d == 3 ? gatherAll<3>(g, spheres, all) : d == 2 ? gatherAll<2>(g, spheres, all) : gatherAll<1>(g, spheres, all);
 }
 
 namespace {

@@ -181,7 +181,7 @@ void fillGrid(const Gathered& g, const Bisection& b, Grid& grid);
 
 // The leaf clusters from the sets of findPairs: named by their first
 // positions, members chained in position order.
-void leafClusters(Grid& grid, UnionFind& sets, Clusters& clusters, std::vector<int32_t>& scratch);
+void leafClusters(Grid& grid, UnionFind& sets, Clusters& clusters);
 
 // The crossing keys of the slot pairs, given the leaf clusters: of the pairs
 // of one cut between the same two leaf clusters only the first in the

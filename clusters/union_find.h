@@ -1,15 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 // Disjoint sets over 0..n-1 with path halving. The pair search joins by
-// size; the replay of the joins links a root under a chosen one, so that a
-// set keeps the name of its first position.
+// size and keeps the least of given values per set (the first position of
+// a leaf cluster); the replay of the joins links a root under a chosen
+// one, so that a set keeps the name of its first position.
 struct UnionFind {
     std::vector<int32_t> parent;
     std::vector<int32_t> size;
+    std::vector<int32_t> least; // by root, where joins go by size
 
     // Each element a set of its own; sizes only where joins go by size.
     void reset(int32_t n, bool bySize)
@@ -44,6 +47,7 @@ struct UnionFind {
             std::swap(a, b);
         parent[b] = a;
         size[a] += size[b];
+        least[a] = std::min(least[a], least[b]);
     }
 
     // Both roots; root stays one.
