@@ -108,43 +108,22 @@ void BM_CountForComparison(benchmark::State& state)
 }
 BENCHMARK(BM_CountForComparison)->Arg(160000)->Unit(benchmark::kMillisecond);
 
-// The flat view of the spheres in list order, with the outlines of
-// "Initialize".
-void BM_Show7IntoImage(benchmark::State& state)
-{
-    timeView(state, preparedViewer(static_cast<int32_t>(state.range(0))), drawShow7);
-}
-BENCHMARK(BM_Show7IntoImage)->Arg(160000)->Unit(benchmark::kMillisecond);
-
-// The same without outlines: one span per row, as the plain fill.
-void BM_Show7WithoutOutlinesIntoImage(benchmark::State& state)
+// One view at the critical radius, with the outlines of "Initialize" or
+// without, with the 3D effect or without. The depth views keep their z
+// order from one draw to the next.
+void BM_View(benchmark::State& state, ViewFunction view, bool outlines, bool effect3D)
 {
     Viewer viewer = preparedViewer(static_cast<int32_t>(state.range(0)));
-    viewer.settings.circlePen = false;
-    timeView(state, viewer, drawShow7);
+    viewer.settings.circlePen = outlines;
+    viewer.settings.effect3D = effect3D;
+    timeView(state, viewer, view);
 }
-BENCHMARK(BM_Show7WithoutOutlinesIntoImage)->Arg(160000)->Unit(benchmark::kMillisecond);
-
-// The depth views: the z order is kept from one draw to the next.
-void BM_Show5IntoImage(benchmark::State& state)
-{
-    timeView(state, preparedViewer(static_cast<int32_t>(state.range(0))), drawShow5);
-}
-BENCHMARK(BM_Show5IntoImage)->Arg(160000)->Unit(benchmark::kMillisecond);
-
-void BM_Show6IntoImage(benchmark::State& state)
-{
-    timeView(state, preparedViewer(static_cast<int32_t>(state.range(0))), drawShow6);
-}
-BENCHMARK(BM_Show6IntoImage)->Arg(160000)->Unit(benchmark::kMillisecond);
-
-void BM_Show6With3DIntoImage(benchmark::State& state)
-{
-    Viewer viewer = preparedViewer(static_cast<int32_t>(state.range(0)));
-    viewer.settings.effect3D = true;
-    timeView(state, viewer, drawShow6);
-}
-BENCHMARK(BM_Show6With3DIntoImage)->Arg(160000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_View, show7, drawShow7, true, false)->Arg(160000)->Unit(benchmark::kMillisecond);
+// One span per row, as the plain fill.
+BENCHMARK_CAPTURE(BM_View, show7WithoutOutlines, drawShow7, false, false)->Arg(160000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_View, show5, drawShow5, true, false)->Arg(160000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_View, show6, drawShow6, true, false)->Arg(160000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_View, show6With3D, drawShow6, true, true)->Arg(160000)->Unit(benchmark::kMillisecond);
 
 // What filling the discs of show7 costs at the least: their rows, found once
 // per disc size by drawing one disc of that size through the surface, filled

@@ -87,17 +87,18 @@ def main():
     print("| N = 160000 | ms | ratio |")
     print("|---|---|---|")
     plain = t.get("BM_PlainSpanFill/160000")
-    flat = t.get("BM_Show7IntoImage/160000")
+    flat = t.get("BM_View/show7/160000")
     rows = [
         ("throw of 160000 spheres", "BM_Throw160000", None),
         ("whole count of a run (count_ms of glomeran-batch), radius factor 0.25", "BM_CountSpheres/N:160000/f%:25", None),
         ("whole count of a run, radius factor 1.00", "BM_CountSpheres/N:160000/f%:100", None),
         ("whole count of a run, radius factor 2.00", "BM_CountSpheres/N:160000/f%:200", None),
         ("plain span fill of the discs of show7", "BM_PlainSpanFill/160000", None),
-        ("show7 (flat, outlined), against the plain fill", "BM_Show7IntoImage/160000", plain),
-        ("show5, against show7", "BM_Show5IntoImage/160000", flat),
-        ("show6, against show7", "BM_Show6IntoImage/160000", flat),
-        ("show6 with the 3D effect, against show7", "BM_Show6With3DIntoImage/160000", flat),
+        ("show7 (flat, outlined), against the plain fill", "BM_View/show7/160000", plain),
+        ("show7 without outlines, against the plain fill", "BM_View/show7WithoutOutlines/160000", plain),
+        ("show5, against show7", "BM_View/show5/160000", flat),
+        ("show6, against show7", "BM_View/show6/160000", flat),
+        ("show6 with the 3D effect, against show7", "BM_View/show6With3D/160000", flat),
         ("show1 alone", "BM_Show1IntoImage/160000", None),
         ("paint reusing the count (show1)", "BM_PaintReusingTheCount/160000", None),
         ("counting run: initial show, count, show1 into 800 x 800", "BM_CountingRunWithInitialShow/160000", None),

@@ -104,7 +104,7 @@ struct CliqueFinder {
     const int32_t* leaf;
     const uint64_t* leafCode;
     const int32_t* start;
-    UnionFind& sets;
+    Sets sets;
     std::vector<uint64_t>& crossing;
     double limit;
     PreLimits pre;
@@ -158,7 +158,7 @@ struct CliqueFinder {
         const int32_t padded = static_cast<int32_t>(grid.start.size()) - 1;
         for (int32_t c = 0; c < padded; ++c)
             for (int32_t i = start[c] + 1; i < start[c + 1]; ++i)
-                sets.uniteBySize(start[c], i);
+                sets.unite(start[c], i);
         const int32_t pad = grid.pad, row = grid.row, layer = grid.layer;
         for (int32_t cz = pad; cz < pad + grid.cells[2]; ++cz)
             for (int32_t cy = pad; cy < pad + grid.cells[1]; ++cy)
@@ -174,7 +174,7 @@ struct CliqueFinder {
                             continue;
                         if (leaf[qFrom] == ownLeaf) {
                             if (sets.find(pFrom) != sets.find(qFrom) && joined(pFrom, pTo, qFrom, qTo))
-                                sets.uniteBySize(pFrom, qFrom);
+                                sets.unite(pFrom, qFrom);
                             continue;
                         }
                         const uint64_t own = leafCode[ownLeaf];
@@ -231,6 +231,6 @@ bool findPairsInCliques(const Gathered& g, const Bisection& b, Grid& grid, Union
     crossing.clear();
     const double sum = g.biggestRadius + g.biggestRadius;
     CliqueFinder finder{grid.x.data(), grid.y.data(), grid.z.data(), grid.leaf.data(), b.leafCode.data(),
-                        grid.start.data(), sets, crossing, sum * sum, preLimits(sum * sum)};
+                        grid.start.data(), sets.sets(), crossing, sum * sum, preLimits(sum * sum)};
     return finder.run(grid, offsets);
 }

@@ -183,7 +183,7 @@ void replayJoins(const Bisection& b, const std::vector<uint64_t>& crossing, Clus
         cutOfJoin[b.cuts[i].order] = static_cast<int32_t>(i);
     const int32_t n = static_cast<int32_t>(b.rankAt.size());
     resetNeighbours(nb, n);
-    UnionFind& first = clusters.first;
+    const Sets first = clusters.first.sets();
     int32_t* following = clusters.following.data();
     int32_t* last = clusters.last.data();
     std::vector<int32_t>& roots = nb.roots;

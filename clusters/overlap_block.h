@@ -73,3 +73,60 @@ inline uint32_t validLanes(int32_t j, int32_t to)
 {
     return to - j < 4 ? (1u << (to - j)) - 1 : 15u;
 }
+
+// Slot i against the slots from..to-1, four at a time in float: the sure
+// overlaps are appended to hits (from count on) without a branch on each
+// outcome; the double test decides the few the float one cannot, or, when
+// the radii differ, every pair the float test passes. Returns the new count.
+// hits needs room for to - from + 3 more; the centres are read up to three
+// slots beyond to.
+template <bool SameRadius, bool FewHits>
+__attribute__((always_inline)) inline int32_t collectOverlaps(const float* x, const float* y, const float* z,
+                                                              const double* radius, double limit, PreLimits pre,
+                                                              int32_t i, int32_t from, int32_t to, int32_t* hits,
+                                                              int32_t count)
+{
+    const float ax = x[i], ay = y[i], az = z[i];
+    for (int32_t j = from; j < to; j += 4) {
+        const Floats d2 = squaredDistances4(ax, ay, az, x, y, z, j);
+        const uint32_t valid = validLanes(j, to);
+        // Where most blocks hold no overlap, skipping them is a branch that
+        // is rarely mispredicted.
+        if (FewHits && (laneBits(d2 <= pre.high) & valid) == 0)
+            continue;
+        uint32_t sure = 0;
+        if constexpr (SameRadius) {
+            sure = laneBits(d2 < pre.low) & valid;
+            for (int32_t k = 0; k < 4; ++k) {
+                hits[count] = j + k;
+                count += (sure >> k) & 1;
+            }
+        }
+        uint32_t maybe = laneBits(d2 <= pre.high) & valid & ~sure;
+        while (maybe != 0) {
+            const int32_t k = j + __builtin_ctz(maybe);
+            maybe &= maybe - 1;
+            double pairLimit = limit;
+            if constexpr (!SameRadius) {
+                const double sum = radius[i] + radius[k];
+                pairLimit = sum * sum;
+            }
+            hits[count] = k;
+            count += exactSquaredDistance(ax, ay, az, x[k], y[k], z[k]) < pairLimit;
+        }
+    }
+    return count;
+}
+
+// Whether collectOverlaps should skip blocks without an overlap by a
+// branch: below this share of overlaps among the candidates, a half ball of
+// radius 2R against the cells a sphere is tested against.
+inline bool fewOverlaps(int32_t d, double diameter, double cellVolume)
+{
+    constexpr double FEW = 0.12;
+    const double ball = d == 1   ? diameter
+                        : d == 2 ? M_PI * diameter * diameter
+                                 : 4.0 * M_PI * diameter * diameter * diameter / 3.0;
+    const double tested = (d == 1 ? 1.5 : d == 2 ? 4.5 : 13.5) * cellVolume;
+    return !(ball / 2.0 >= FEW * tested);
+}

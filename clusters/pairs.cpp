@@ -11,9 +11,6 @@ namespace {
 // No more cells than about one per sphere: emptier grids cost more in
 // cells walked than they save in pairs tested.
 constexpr double SPHERES_PER_CELL = 1.0;
-// Below this share of overlaps among the candidates, blocks without one are
-// skipped by a branch.
-constexpr double FEW_HITS = 0.12;
 // Up to this many spheres the slots are written in place.
 constexpr int32_t CACHED_SPHERES = 32768;
 
@@ -128,37 +125,16 @@ struct Finder {
     const double* radius;
     const int32_t* leaf;
     int32_t* hits; // room for every candidate of one sphere
-    int32_t* parent;
-    int32_t* size;
-    int32_t* least;
+    Sets sets;
     std::vector<uint64_t>& crossing;
     double limit;
     PreLimits pre;
     bool fits = true;
 
-    int32_t find(int32_t a) const
-    {
-        while (parent[a] != a) {
-            parent[a] = parent[parent[a]];
-            a = parent[a];
-        }
-        return a;
-    }
-
     void overlapping(int32_t i, int32_t j)
     {
         if (leaf[i] == leaf[j]) {
-            // Most pairs of a big cluster hang from one root already.
-            if (parent[i] == parent[j])
-                return;
-            int32_t a = find(i), c = find(j);
-            if (a == c)
-                return;
-            if (size[a] < size[c])
-                std::swap(a, c);
-            parent[c] = a;
-            size[a] += size[c];
-            least[a] = std::min(least[a], least[c]);
+            sets.unite(i, j);
             return;
         }
         if (crossing.size() >= MAX_CROSSING_PAIRS) {
@@ -168,43 +144,10 @@ struct Finder {
         crossing.push_back(slotPair(i, j));
     }
 
-    // Slot i against the slots from..to-1, four at a time in float: the
-    // sure overlaps are appended to hits without a branch on each outcome;
-    // the double test decides the few the float one cannot, or, when the
-    // radii differ, every pair the float test passes.
     template <bool SameRadius, bool FewHits>
     __attribute__((always_inline)) int32_t scan(int32_t i, int32_t from, int32_t to, int32_t count)
     {
-        const float ax = x[i], ay = y[i], az = z[i];
-        for (int32_t j = from; j < to; j += 4) {
-            const Floats d2 = squaredDistances4(ax, ay, az, x, y, z, j);
-            const uint32_t valid = validLanes(j, to);
-            // Where most blocks hold no overlap, skipping them is a branch
-            // that is rarely mispredicted.
-            if (FewHits && (laneBits(d2 <= pre.high) & valid) == 0)
-                continue;
-            uint32_t sure = 0;
-            if constexpr (SameRadius) {
-                sure = laneBits(d2 < pre.low) & valid;
-                for (int32_t k = 0; k < 4; ++k) {
-                    hits[count] = j + k;
-                    count += (sure >> k) & 1;
-                }
-            }
-            uint32_t maybe = laneBits(d2 <= pre.high) & valid & ~sure;
-            while (maybe != 0) {
-                const int32_t k = j + __builtin_ctz(maybe);
-                maybe &= maybe - 1;
-                double pairLimit = limit;
-                if constexpr (!SameRadius) {
-                    const double sum = radius[i] + radius[k];
-                    pairLimit = sum * sum;
-                }
-                hits[count] = k;
-                count += exactSquaredDistance(ax, ay, az, x[k], y[k], z[k]) < pairLimit;
-            }
-        }
-        return count;
+        return collectOverlaps<SameRadius, FewHits>(x, y, z, radius, limit, pre, i, from, to, hits, count);
     }
 
     // Every pair of neighbouring cells once: each cell with the rest of
@@ -265,17 +208,12 @@ bool findPairsInCells(const Gathered& g, const Bisection& b, Grid& grid, UnionFi
     const double sum = g.biggestRadius + g.biggestRadius;
     grid.hits.resize(static_cast<size_t>(g.n) + GRID_SLACK);
     Finder finder{grid.x.data(),     grid.y.data(),      grid.z.data(),    grid.radius.data(),
-                  grid.leaf.data(),  grid.hits.data(),   sets.parent.data(), sets.size.data(), sets.least.data(),
+                  grid.leaf.data(),  grid.hits.data(),   sets.sets(),
                   crossing,          sum * sum,          preLimits(sum * sum)};
-    // The share of candidates that overlap: a half ball of radius 2R against
-    // the 13.5 cells a sphere is tested against (4.5 in a plane, 1.5 on a
-    // line).
     double cellVolume = 1.0;
     for (int32_t k = 0; k < g.d; ++k)
         cellVolume *= (static_cast<double>(g.hi[k]) - g.lo[k]) / grid.cells[k];
-    const double ball = g.d == 1 ? sum : g.d == 2 ? M_PI * sum * sum : 4.0 * M_PI * sum * sum * sum / 3.0;
-    const double tested = (g.d == 1 ? 1.5 : g.d == 2 ? 4.5 : 13.5) * cellVolume;
-    const bool fewHits = !(ball / 2.0 >= FEW_HITS * tested);
+    const bool fewHits = fewOverlaps(g.d, sum, cellVolume);
     if (g.sameRadius)
         return fewHits ? finder.run<true, true>(grid) : finder.run<true, false>(grid);
     return fewHits ? finder.run<false, true>(grid) : finder.run<false, false>(grid);

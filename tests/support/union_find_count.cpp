@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
+
+#include "clusters/overlap_block.h"
+#include "clusters/union_find.h"
 
 namespace {
 
@@ -14,127 +13,17 @@ constexpr int32_t SLACK = 4;
 // About this many spheres per cell at most; denser configurations get
 // cells of one diameter.
 constexpr double SPHERES_PER_CELL = 1.0;
-// Below this share of overlaps among the candidates, blocks without one are
-// skipped by a branch.
-constexpr double FEW_HITS = 0.12;
-
-int32_t find(int32_t* parent, int32_t a)
-{
-    while (parent[a] != a) {
-        parent[a] = parent[parent[a]];
-        a = parent[a];
-    }
-    return a;
-}
-
-void unite(int32_t* parent, int32_t* size, int32_t a, int32_t b)
-{
-    // Most pairs of a big cluster hang from the same root already.
-    if (parent[a] == parent[b])
-        return;
-    a = find(parent, a);
-    b = find(parent, b);
-    if (a == b)
-        return;
-    if (size[a] < size[b])
-        std::swap(a, b);
-    parent[b] = a;
-    size[a] += size[b];
-}
-
-// Float bounds of the exact test's limit: a float sum of squares below low
-// is a sure overlap, one above high surely none; the float sum is within a
-// few float roundings of the double one, far less than the margin. Between
-// them, and outside the range where that holds, the double test decides.
-struct PreLimits {
-    float low;
-    float high;
-};
-
-PreLimits preLimits(double limit)
-{
-    if (!(limit >= 1e-30 && limit <= 1e30))
-        return {-INFINITY, INFINITY};
-    return {std::nextafter(static_cast<float>(limit * (1.0 - 1e-6)), 0.0f),
-            std::nextafter(static_cast<float>(limit * (1.0 + 1e-6)), INFINITY)};
-}
 
 struct Scan {
     const float* x;
     const float* y;
     const float* z;
     const double* radius;
-    int32_t* parent;
-    int32_t* size;
+    Sets sets;
     double limit;
     PreLimits pre;
     int32_t* hits; // room for every candidate of one sphere
 };
-
-using Floats = float __attribute__((vector_size(16)));
-using Ints = int32_t __attribute__((vector_size(16)));
-
-// Bit k set where lane k is true.
-inline uint32_t laneBits(Ints m)
-{
-#if defined(__SSE__)
-    return static_cast<uint32_t>(_mm_movemask_ps(reinterpret_cast<__m128>(m)));
-#else
-    const Ints w = m & Ints{1, 2, 4, 8};
-    return static_cast<uint32_t>(w[0] | w[1] | w[2] | w[3]);
-#endif
-}
-
-inline Floats load4(const float* p)
-{
-    Floats v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// Slot i against the slots from..to-1, four at a time in float: the sure
-// overlaps are appended to hits without a branch on each outcome; the double
-// test decides the few the float one cannot, or, when the radii differ,
-// every pair the float test passes.
-template <bool SameRadius, bool FewHits>
-__attribute__((always_inline)) inline int32_t scan(const Scan& s, int32_t i, int32_t from, int32_t to, int32_t* hits,
-                                                   int32_t count)
-{
-    const float ax = s.x[i], ay = s.y[i], az = s.z[i];
-    for (int32_t j = from; j < to; j += 4) {
-        const Floats dx = ax - load4(s.x + j), dy = ay - load4(s.y + j), dz = az - load4(s.z + j);
-        const Floats d2 = dx * dx + dy * dy + dz * dz;
-        const uint32_t valid = to - j < 4 ? (1u << (to - j)) - 1 : 15u;
-        // Where most blocks hold no overlap, skipping them is a branch
-        // that is rarely mispredicted.
-        if (FewHits && (laneBits(d2 <= s.pre.high) & valid) == 0)
-            continue;
-        uint32_t sure = 0;
-        if constexpr (SameRadius) {
-            sure = laneBits(d2 < s.pre.low) & valid;
-            for (int32_t k = 0; k < 4; ++k) {
-                hits[count] = j + k;
-                count += (sure >> k) & 1;
-            }
-        }
-        uint32_t maybe = laneBits(d2 <= s.pre.high) & valid & ~sure;
-        while (maybe != 0) {
-            const int32_t b = j + __builtin_ctz(maybe);
-            maybe &= maybe - 1;
-            const double ex = static_cast<float>(ax - s.x[b]);
-            const double ey = static_cast<float>(ay - s.y[b]);
-            const double ez = static_cast<float>(az - s.z[b]);
-            double limit = s.limit;
-            if constexpr (!SameRadius) {
-                const double sum = s.radius[i] + s.radius[b];
-                limit = sum * sum;
-            }
-            hits[count] = b;
-            count += ex * ex + ey * ey + ez * ez < limit;
-        }
-    }
-    return count;
-}
 
 template <bool SameRadius, bool FewHits>
 void findPairs(const Scan& s, const int32_t* start, const int32_t cells[3])
@@ -160,11 +49,13 @@ void findPairs(const Scan& s, const int32_t* start, const int32_t cells[3])
                     to[r] = start[c + rows[r] + 3];
                 }
                 for (int32_t i = begin; i < end; ++i) {
-                    int32_t count = scan<SameRadius, FewHits>(s, i, i + 1, ownEnd, s.hits, 0);
+                    int32_t count = collectOverlaps<SameRadius, FewHits>(s.x, s.y, s.z, s.radius, s.limit, s.pre, i,
+                                                                         i + 1, ownEnd, s.hits, 0);
                     for (int32_t r = 0; r < 4; ++r)
-                        count = scan<SameRadius, FewHits>(s, i, from[r], to[r], s.hits, count);
+                        count = collectOverlaps<SameRadius, FewHits>(s.x, s.y, s.z, s.radius, s.limit, s.pre, i,
+                                                                     from[r], to[r], s.hits, count);
                     for (int32_t h = 0; h < count; ++h)
-                        unite(s.parent, s.size, i, s.hits[h]);
+                        s.sets.unite(i, s.hits[h]);
                 }
             }
         }
@@ -253,15 +144,12 @@ UnionFindResult unionFindCount(const Sphere* spheres, int32_t N, UnionFindWorksp
     if (rmax > 0.0) {
         const double sum = rmax + rmax;
         w.hits.resize(static_cast<size_t>(N) + SLACK);
-        const Scan scanner{w.x.data(),    w.y.data(), w.z.data(),           w.radius.data(), w.parent.data(),
-                           w.size.data(), sum * sum,  preLimits(sum * sum), w.hits.data()};
-        // The share of candidates that overlap: a half ball of radius 2R
-        // against the 13.5 cells a sphere is tested against.
+        const Scan scanner{w.x.data(), w.y.data(), w.z.data(), w.radius.data(), Sets{w.parent.data(), w.size.data(), nullptr},
+                           sum * sum,  preLimits(sum * sum), w.hits.data()};
         double cellVolume = 1.0;
         for (int32_t k = 0; k < d; ++k)
             cellVolume *= scale[k] > 0.0 ? 1.0 / scale[k] : reach;
-        const double ballVolume = d == 1 ? sum : d == 2 ? M_PI * sum * sum : 4.0 * M_PI * sum * sum * sum / 3.0;
-        const bool fewHits = ballVolume / 2.0 < FEW_HITS * (d == 1 ? 1.5 : d == 2 ? 4.5 : 13.5) * cellVolume;
+        const bool fewHits = fewOverlaps(d, sum, cellVolume);
         if (sameRadius)
             fewHits ? findPairs<true, true>(scanner, w.start.data(), cells)
                     : findPairs<true, false>(scanner, w.start.data(), cells);
@@ -281,11 +169,12 @@ UnionFindResult unionFindCount(const Sphere* spheres, int32_t N, UnionFindWorksp
 
 std::vector<int32_t> unionFindSmallest(UnionFindWorkspace& w, int32_t N)
 {
+    const Sets sets{w.parent.data(), w.size.data(), nullptr};
     std::vector<int32_t> smallestOfRoot(static_cast<size_t>(N), 0);
     for (int32_t s = N; s >= 1; --s)
-        smallestOfRoot[find(w.parent.data(), w.slotOf[s])] = s;
+        smallestOfRoot[sets.find(w.slotOf[s])] = s;
     std::vector<int32_t> smallest(static_cast<size_t>(N) + 1, 0);
     for (int32_t s = 1; s <= N; ++s)
-        smallest[s] = smallestOfRoot[find(w.parent.data(), w.slotOf[s])];
+        smallest[s] = smallestOfRoot[sets.find(w.slotOf[s])];
     return smallest;
 }
