@@ -142,7 +142,7 @@ BENCHMARK(BM_Throw160000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindClusters)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 // Far above the critical radius: every factor the batch tool takes.
 BENCHMARK(BM_FindClusters)
-    ->ArgsProduct({{160000}, {250, 300, 400, 500, 600, 700, 800, 900, 1000}})
+    ->ArgsProduct({{2500, 20000, 160000}, {250, 300, 400, 500, 600, 700, 800, 900, 1000}})
     ->ArgNames({"N", "f%"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountSpheres)->Args({160000, 25})->Args({160000, 100})->Args({160000, 200})->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);

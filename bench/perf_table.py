@@ -61,17 +61,13 @@ def main():
                   f"{ms(plain)} | {speed} | {ms(span)} | {ms(plainSpan)} |")
 
     print()
-    print("| N = 160000, radius factor | " + " | ".join(
-        f"{f / 100:.1f}" for f in (200, 250, 300, 400, 500, 600, 700, 800, 900, 1000)) + " |")
-    print("|---|" + "---|" * 10)
-    base = t.get("BM_FindClusters/N:160000/f%:200")
-    row_ms, row_ratio = [], []
-    for f in (200, 250, 300, 400, 500, 600, 700, 800, 900, 1000):
-        v = t.get(f"BM_FindClusters/N:160000/f%:{f}")
-        row_ms.append(ms(v))
-        row_ratio.append(ratio(v, base))
-    print("| findClusters, ms | " + " | ".join(row_ms) + " |")
-    print("| against factor 2.0 | " + " | ".join(row_ratio) + " |")
+    factors = (200, 250, 300, 400, 500, 600, 700, 800, 900, 1000)
+    print("| N | " + " | ".join(f"{f / 100:.1f}" for f in factors) + " | slowest against 2.0 |")
+    print("|---|" + "---|" * (len(factors) + 1))
+    for n in (2500, 20000, 160000):
+        values = [t.get(f"BM_FindClusters/N:{n}/f%:{f}") for f in factors]
+        worst = max((v for v in values if v is not None), default=None)
+        print(f"| {n} | " + " | ".join(ms(v) for v in values) + f" | {ratio(worst, values[0])} |")
 
     print()
     phases = ["1 gather", "2 paths", "3 pairs", "4 leaves", "5 crossing", "6 joins", "7 store"]
