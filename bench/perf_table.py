@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Turns the JSON of glomeran-bench into the tables of the README.
 
-    taskset -c 5 build/bench/glomeran-bench --benchmark_repetitions=5 \\
+    taskset -c 9 build/bench/glomeran-bench --benchmark_repetitions=5 \\
+        --benchmark_enable_random_interleaving=true \\
         --benchmark_report_aggregates_only=true \\
         --benchmark_out=bench.json --benchmark_out_format=json
     python3 bench/perf_table.py bench.json
 
 Every time is the median of the repetitions, in milliseconds; the ratios
-compare runs of the same invocation.
+compare runs of the same invocation, whose repetitions are interleaved.
 """
 
 import json
@@ -86,9 +87,9 @@ def main():
     flat = t.get("BM_View/show7/160000")
     rows = [
         ("throw of 160000 spheres", "BM_Throw160000", None),
-        ("whole count of a run (count_ms of glomeran-batch), radius factor 0.25", "BM_CountSpheres/N:160000/f%:25", None),
-        ("whole count of a run, radius factor 1.00", "BM_CountSpheres/N:160000/f%:100", None),
-        ("whole count of a run, radius factor 2.00", "BM_CountSpheres/N:160000/f%:200", None),
+        ("whole count of a counting run (countSpheres), radius factor 0.25", "BM_CountSpheres/N:160000/f%:25", None),
+        ("whole count of a counting run, radius factor 1.00", "BM_CountSpheres/N:160000/f%:100", None),
+        ("whole count of a counting run, radius factor 2.00", "BM_CountSpheres/N:160000/f%:200", None),
         ("plain span fill of the discs of show7", "BM_PlainSpanFill/160000", None),
         ("show7 (flat, outlined), against the plain fill", "BM_View/show7/160000", plain),
         ("show7 without outlines, against the plain fill", "BM_View/show7WithoutOutlines/160000", plain),
