@@ -45,37 +45,28 @@ void prepareSearch(SearchWorkspace& w, int32_t n)
         if (v.size() < size)
             v.resize(size);
     };
-    grow(w.g.sphereOf, s);
-    for (auto& c : w.g.comp)
-        grow(c, s);
+    // One per sphere.
+    for (std::vector<int32_t>* v :
+         {&w.g.sphereOf, &w.b.rankAt, &w.b.positionOf, &w.grid.cellAt, &w.grid.leaf, &w.grid.position, &w.grid.root,
+          &w.sets.parent, &w.sets.size, &w.sets.least, &w.clusters.first.parent, &w.clusters.last, &w.clusters.roots,
+          &w.scratch})
+        grow(*v, s);
+    for (std::vector<float>* v : {&w.g.comp[0], &w.g.comp[1], &w.g.comp[2]})
+        grow(*v, s);
+    for (std::vector<float>* v : {&w.grid.x, &w.grid.y, &w.grid.z})
+        grow(*v, slots);
+    grow(w.grid.hits, slots);
+    grow(w.clusters.following, s + 1);
     grow(w.g.seen, static_cast<size_t>(MAX_SPHERES) + 1);
     grow(w.b.code, s);
-    grow(w.b.rankAt, s);
-    grow(w.b.positionOf, s);
     grow(w.b.placed, s);
+    grow(w.grid.staging, s);
     grow(w.b.counts, size_t(1) << SHORT_CODE_BITS);
     grow(w.b.leafOfDigit, size_t(1) << SHORT_CODE_BITS);
     // Cells: about one per sphere for the cells of a diameter, at most four
     // for the cells of overlapping spheres, with their padding.
     grow(w.grid.start, 4 * s + 4096 + 2);
-    grow(w.grid.cellAt, s);
-    grow(w.grid.staging, s);
-    grow(w.grid.x, slots);
-    grow(w.grid.y, slots);
-    grow(w.grid.z, slots);
-    grow(w.grid.leaf, s);
-    grow(w.grid.position, s);
-    grow(w.grid.root, s);
-    grow(w.grid.hits, slots);
-    grow(w.sets.parent, s);
-    grow(w.sets.size, s);
-    grow(w.sets.least, s);
-    grow(w.clusters.first.parent, s);
-    grow(w.clusters.following, s + 1);
-    grow(w.clusters.last, s);
-    grow(w.clusters.roots, s);
     resetNeighbours(w.nb, n);
-    grow(w.scratch, s);
     // Pairs across cuts: a few per sphere at twice the critical radius.
     grow(w.pairs, 2 * s);
     grow(w.crossing, s / 4);
