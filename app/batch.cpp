@@ -25,6 +25,8 @@
 #include "research/tables.h"
 #include "spanning/spanning.h"
 
+namespace glomeran {
+
 namespace {
 
 constexpr const char* PROGRAM = "glomeran-batch";
@@ -208,7 +210,7 @@ int run(const BatchOptions& o)
 
 } // namespace
 
-int main(int argc, char** argv)
+int batchMain(int argc, char** argv)
 {
     fillClosedStandardStreams();
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -237,4 +239,11 @@ int main(int argc, char** argv)
     } catch (const std::bad_alloc&) {
         return failure("not enough memory for the count of " + std::to_string(o.spheres) + " spheres");
     }
+}
+
+} // namespace glomeran
+
+int main(int argc, char** argv)
+{
+    return glomeran::batchMain(argc, argv);
 }

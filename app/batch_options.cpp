@@ -12,6 +12,8 @@
 #include "model/sphere.h"
 #include "research/thresholds.h"
 
+namespace glomeran {
+
 namespace {
 
 enum class Parsed { Ok, NotANumber, OutOfRange };
@@ -586,3 +588,5 @@ value. A wrong argument: one line on standard error, nothing else, exit
 status 2. A failed write or too little memory: exit status 1.
 )";
 }
+
+} // namespace glomeran

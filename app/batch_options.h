@@ -12,6 +12,8 @@
 #include "research/boundary.h"
 #include "research/series.h"
 
+namespace glomeran {
+
 // Exit statuses of glomeran-batch.
 inline constexpr int EXIT_OK = 0;
 inline constexpr int EXIT_FAILED = 1;   // a write failed, memory ran out, a consistency error
@@ -99,3 +101,5 @@ uint32_t viewByName(const std::string& name);
 // The radii of the rows of a pass: the values given, in the unit given,
 // for N spheres.
 std::vector<double> radiiOf(const BatchOptions& options);
+
+} // namespace glomeran

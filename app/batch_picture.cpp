@@ -10,6 +10,8 @@
 #include "app/quoted.h"
 #include "platform/image_surface.h"
 
+namespace glomeran {
+
 namespace {
 
 bool endsWithPng(const std::string& path)
@@ -94,3 +96,5 @@ std::string writePicture(const BatchOptions& options, double radiusFactor, int32
         return memory;
     }
 }
+
+} // namespace glomeran

@@ -8,6 +8,8 @@
 #include "app/batch_options.h"
 #include "viewer/viewer.h"
 
+namespace glomeran {
+
 // Whether a picture can be written to path: a .png name that an output
 // file can be made for (see app/output_file.h). Empty when it can, else the
 // problem in one line. Checked before anything is counted.
@@ -24,3 +26,5 @@ Viewer pictureViewer(const BatchOptions& options, double radiusFactor, int32_t b
 // window does, and writes it as an output file (app/output_file.h). Empty
 // on success, else the problem in one line.
 std::string writePicture(const BatchOptions& options, double radiusFactor, int32_t biggestClusterSize);
+
+} // namespace glomeran

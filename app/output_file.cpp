@@ -15,6 +15,8 @@
 #include "app/quoted.h"
 #include "fatal_signals/fatal_signals.h"
 
+namespace glomeran {
+
 namespace {
 
 constexpr size_t BUFFER_SIZE = 1 << 16;
@@ -376,3 +378,5 @@ void abandonOutput(OutputFile& file)
     file.buffer.clear();
     errno = savedErrno;
 }
+
+} // namespace glomeran

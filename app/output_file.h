@@ -30,6 +30,8 @@
 #include <cstddef>
 #include <string>
 
+namespace glomeran {
+
 struct OutputFile {
     std::string path;
     std::string error;
@@ -64,3 +66,5 @@ void abandonOutput(OutputFile& file);
 // For tests: always a named temporary file, as on file systems without
 // unnamed ones.
 inline bool outputUsesNamedTemporaries = false;
+
+} // namespace glomeran

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+namespace glomeran {
+
 Progress startProgress(uint64_t total, bool quiet, std::FILE* stream)
 {
     Progress p;
@@ -50,3 +52,5 @@ void clearProgress(Progress& p)
     std::fflush(p.stream);
     p.drawn = false;
 }
+
+} // namespace glomeran

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+namespace glomeran {
+
 struct Progress {
     std::FILE* stream = stderr;
     bool shown = false; // whether the line is drawn at all
@@ -26,3 +28,5 @@ void clearProgress(Progress& p);
 
 // "glomeran-batch: 120 of 1000 passes, 35.2 passes/s, 25 s left".
 std::string progressText(uint64_t done, uint64_t total, double seconds);
+
+} // namespace glomeran

@@ -1,5 +1,7 @@
 #include "app/quoted.h"
 
+namespace glomeran {
+
 namespace {
 
 // The length of the UTF-8 sequence at text[i] of a character from U+00A0 on,
@@ -54,3 +56,5 @@ std::string quoted(const std::string& text)
     }
     return out + "'";
 }
+
+} // namespace glomeran

@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstring>
 
+namespace glomeran {
+
 namespace {
 
 bool failed(RowOutput& rows)
@@ -69,3 +71,5 @@ void fillClosedStandardStreams()
         }
     }
 }
+
+} // namespace glomeran

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+namespace glomeran {
+
 struct RowOutput {
     std::FILE* stream = stdout;
     int error = 0; // errno of the first failed write; 0 while none failed
@@ -33,3 +35,5 @@ int rowFailure(const RowOutput& rows, const char* program);
 // would take the place of one, and rows and messages would go into it. A
 // write to such a stream fails (EBADF), as a write to a closed one does.
 void fillClosedStandardStreams();
+
+} // namespace glomeran

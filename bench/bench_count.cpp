@@ -15,6 +15,8 @@
 #include "support/plain_count.h"
 #include "support/union_find_count.h"
 
+using namespace glomeran;
+
 namespace {
 
 void BM_Throw160000(benchmark::State& state)

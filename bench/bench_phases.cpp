@@ -9,6 +9,8 @@
 #include "bench_setup.h"
 #include "clusters/search_state.h"
 
+using namespace glomeran;
+
 namespace {
 
 void BM_CountPhases(benchmark::State& state)

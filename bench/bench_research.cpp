@@ -15,6 +15,8 @@
 #include "research/series.h"
 #include "research/thresholds.h"
 
+using namespace glomeran;
+
 namespace {
 
 Boundary boundaryOf(int64_t arg)

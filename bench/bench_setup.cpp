@@ -5,6 +5,8 @@
 #include "model/params.h"
 #include "model/random.h"
 
+namespace glomeran {
+
 Config configOf(const benchmark::State& state)
 {
     Config c;
@@ -38,3 +40,5 @@ void countOnce(const Config& c, const IndexList& all)
 {
     countSpheres(SphereArray, all, ClusterTable, c.N, c.R);
 }
+
+} // namespace glomeran

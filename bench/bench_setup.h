@@ -12,6 +12,8 @@
 #include "model/index_list.h"
 #include "model/sphere.h"
 
+namespace glomeran {
+
 struct Config {
     int32_t N = 0;
     double factor = 0.0;
@@ -27,3 +29,5 @@ void prepareSpheres(const Config& c);
 IndexList allSpheres(int32_t N);
 // One full count of a counting run, with the cluster sizes stored.
 void countOnce(const Config& c, const IndexList& all);
+
+} // namespace glomeran

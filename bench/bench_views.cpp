@@ -15,6 +15,8 @@
 #include "viewer/viewer.h"
 #include "viewer/views.h"
 
+using namespace glomeran;
+
 namespace {
 
 // "Initialize", then N spheres at the critical radius, counted once.

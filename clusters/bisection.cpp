@@ -7,6 +7,8 @@
 #include "clusters/leaf.h"
 #include "model/report.h"
 
+namespace glomeran {
+
 void partitionAt(const Sphere* spheres, const IndexList& list, IndexList& lower, IndexList& upper,
                  float x, int32_t k)
 {
@@ -90,3 +92,5 @@ int32_t findClusters(int32_t L, Sphere* spheres, const IndexList& all, Cluster* 
     }
     return K;
 }
+
+} // namespace glomeran

@@ -6,6 +6,8 @@
 #include "model/index_list.h"
 #include "model/sphere.h"
 
+namespace glomeran {
+
 // Counts the clusters of the listed spheres (clno 0, entries 0..N of the
 // table empty) by cutting the cube L times along directions 3, 2, 1.
 // Returns K; the clusters are 1..K and biggest is the largest size.
@@ -21,3 +23,5 @@ void partitionAt(const Sphere* spheres, const IndexList& list, IndexList& lower,
 
 // Sum of the member counts of the entries first..last; biggest the largest.
 int32_t clusterStatistics(const Cluster* table, int32_t first, int32_t last, int32_t& biggest);
+
+} // namespace glomeran

@@ -13,6 +13,8 @@
 #include "clusters/overlap_block.h"
 #include "clusters/search_state.h"
 
+namespace glomeran {
+
 namespace {
 
 // From this many spheres per cell on (on average), the cells pay.
@@ -234,3 +236,5 @@ bool findPairsInCliques(const Gathered& g, const Bisection& b, Grid& grid, Union
                         grid.start.data(), sets.sets(), crossing, sum * sum, preLimits(sum * sum)};
     return finder.run(grid, offsets);
 }
+
+} // namespace glomeran

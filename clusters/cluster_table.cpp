@@ -6,6 +6,8 @@
 
 #include "clusters/member_pool.h"
 
+namespace glomeran {
+
 void swapClusters(Cluster& a, Cluster& b)
 {
     const int32_t bits = a.dirbits;
@@ -82,3 +84,5 @@ void storeClusterSizes(Sphere* spheres, const IndexList& list, const Cluster* ta
     for (int32_t s : list)
         spheres[s].clsize = static_cast<int32_t>(table[spheres[s].clno].members.size());
 }
+
+} // namespace glomeran

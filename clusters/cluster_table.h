@@ -5,6 +5,8 @@
 #include "model/index_list.h"
 #include "model/sphere.h"
 
+namespace glomeran {
+
 // One entry per cluster number: the directions it spans (bit k-1 for
 // direction k) and the numbers of its spheres.
 struct Cluster {
@@ -44,3 +46,5 @@ void fileIntoClusters(const Sphere* spheres, const IndexList& list, Cluster* tab
 void relabel(Sphere* spheres, const IndexList& list, int32_t v);
 // clsize = member count of the sphere's cluster.
 void storeClusterSizes(Sphere* spheres, const IndexList& list, const Cluster* table);
+
+} // namespace glomeran

@@ -7,6 +7,8 @@
 
 #include "model/report.h"
 
+namespace glomeran {
+
 namespace {
 
 constexpr int32_t ABSORBED = -1;
@@ -157,3 +159,5 @@ int32_t combine(Sphere* spheres, const IndexList& lower, const IndexList& upper,
     }
     return result;
 }
+
+} // namespace glomeran

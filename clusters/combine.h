@@ -6,6 +6,8 @@
 #include "model/index_list.h"
 #include "model/sphere.h"
 
+namespace glomeran {
+
 // Joins the clusters first..mid-1 of the lower half with mid..end-1 of the
 // upper half where they overlap across the plane component k == x, and closes
 // the gaps in the numbers. Returns the next free number.
@@ -34,3 +36,5 @@ void selectSlab(const Sphere* spheres, const IndexList& source, IndexList& targe
 // The check after each exchange while closing the gaps: entry q, which just
 // gave its members to entry p, must be empty; otherwise a fatal error.
 void checkSwappedEmpty(const Cluster* table, int32_t p, int32_t q);
+
+} // namespace glomeran

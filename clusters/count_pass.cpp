@@ -3,6 +3,8 @@
 #include "clusters/bisection.h"
 #include "model/depth.h"
 
+namespace glomeran {
+
 CountResult countSpheres(Sphere* spheres, const IndexList& all, Cluster* table, int32_t N, double R)
 {
     CountResult result;
@@ -13,3 +15,5 @@ CountResult countSpheres(Sphere* spheres, const IndexList& all, Cluster* table, 
     storeClusterSizes(spheres, all, table);
     return result;
 }
+
+} // namespace glomeran

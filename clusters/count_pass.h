@@ -6,6 +6,8 @@
 #include "model/index_list.h"
 #include "model/sphere.h"
 
+namespace glomeran {
+
 struct CountResult {
     int32_t depth = 0;    // the subdivision depth used
     int32_t clusters = 0; // K
@@ -16,3 +18,5 @@ struct CountResult {
 // depth for radius R, clno cleared, entries 0..N reset, the search, and the
 // stored cluster sizes. The spheres must already carry the radius R.
 CountResult countSpheres(Sphere* spheres, const IndexList& all, Cluster* table, int32_t N, double R);
+
+} // namespace glomeran

@@ -6,6 +6,8 @@
 #include "clusters/radix_sort.h"
 #include "clusters/search_state.h"
 
+namespace glomeran {
+
 // Why the outcome is that of the cell-by-cell search:
 //
 // - Positions. Every sphere's path through the cuts is a code of bits
@@ -180,3 +182,5 @@ bool fastSearch(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table
     replayJoins(w.b, w.crossing, w.clusters, w.nb);
     return storeClusters(w, spheres, table, count);
 }
+
+} // namespace glomeran

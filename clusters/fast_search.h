@@ -6,6 +6,8 @@
 #include "model/index_list.h"
 #include "model/sphere.h"
 
+namespace glomeran {
+
 // The cluster search of findClusters by a faster route with exactly the
 // same outcome: every clno, every member list in its order, K. It finds the
 // overlapping pairs once through a grid, labels each leaf cell by
@@ -26,3 +28,5 @@ struct FastCount {
     int32_t total = 0;
 };
 bool fastSearch(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table, FastCount& count);
+
+} // namespace glomeran

@@ -4,6 +4,8 @@
 
 #include "clusters/search_state.h"
 
+namespace glomeran {
+
 void leafClusters(Grid& grid, UnionFind& sets, Clusters& clusters)
 {
     const int32_t n = static_cast<int32_t>(grid.position.size());
@@ -218,3 +220,5 @@ void replayJoins(const Bisection& b, const std::vector<uint64_t>& crossing, Clus
         clearJoin(nb);
     }
 }
+
+} // namespace glomeran

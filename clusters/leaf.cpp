@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace glomeran {
+
 namespace {
 
 // The positions from..to that are not labelled yet, in increasing order.
@@ -131,3 +133,5 @@ void floodFill(Sphere* scratch, int32_t from, int32_t to, int32_t seed, int32_t 
     Unlabelled open(scratch, from, to);
     fill(scratch, open, from, to, seed, number);
 }
+
+} // namespace glomeran

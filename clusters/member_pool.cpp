@@ -14,6 +14,8 @@
 #define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
+namespace glomeran {
+
 void MemberPool::reserve(size_t nodes)
 {
     while (blocks_.size() * BLOCK_NODES < nodes) {
@@ -84,3 +86,5 @@ void MemberPool::do_deallocate(void* p, size_t bytes, size_t alignment)
     free_ = node;
     POOL_POISON(static_cast<std::byte*>(p) + sizeof(FreeNode), NODE - sizeof(FreeNode));
 }
+
+} // namespace glomeran

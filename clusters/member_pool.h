@@ -5,6 +5,8 @@
 #include <memory_resource>
 #include <vector>
 
+namespace glomeran {
+
 // The nodes of the cluster table's member lists. A count builds one node
 // per sphere and the next count's reset frees them all, so nodes come from
 // large blocks in the order they are asked for and go back to a free list;
@@ -43,3 +45,5 @@ private:
     FreeNode* free_ = nullptr;
     size_t live_ = 0;
 };
+
+} // namespace glomeran

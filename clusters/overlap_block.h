@@ -12,6 +12,8 @@
 #include <xmmintrin.h>
 #endif
 
+namespace glomeran {
+
 using Floats = float __attribute__((vector_size(16)));
 using Lanes = int32_t __attribute__((vector_size(16)));
 
@@ -130,3 +132,5 @@ inline bool fewOverlaps(int32_t d, double diameter, double cellVolume)
     const double tested = (d == 1 ? 1.5 : d == 2 ? 4.5 : 13.5) * cellVolume;
     return !(ball / 2.0 >= FEW * tested);
 }
+
+} // namespace glomeran

@@ -6,6 +6,8 @@
 #include "clusters/overlap_block.h"
 #include "clusters/search_state.h"
 
+namespace glomeran {
+
 namespace {
 
 // No more cells than about one per sphere: emptier grids cost more in
@@ -225,3 +227,5 @@ bool findPairs(const Gathered& g, const Bisection& b, Grid& grid, UnionFind& set
         return true;
     return findPairsInCells(g, b, grid, sets, crossing);
 }
+
+} // namespace glomeran

@@ -9,6 +9,8 @@
 #include "clusters/radix_sort.h"
 #include "clusters/search_state.h"
 
+namespace glomeran {
+
 namespace {
 
 // Throws put a centre at most 1/32767 above 1.
@@ -336,3 +338,5 @@ void bisect(const Gathered& g, Bisection& b)
         b.nodeCut.clear();
     findCuts(g, b, 0, leaves, 0, NONE);
 }
+
+} // namespace glomeran

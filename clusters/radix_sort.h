@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace glomeran {
+
 // A stable sort by the bits from..to-1 of a 64-bit key, least significant
 // digit first, 11 bits at a time; digits that are the same in every record
 // are skipped. scratch and counts are the caller's, kept between sorts.
@@ -38,3 +40,5 @@ void radixSort(std::vector<T>& records, std::vector<T>& scratch, std::vector<uin
         records.swap(scratch);
     }
 }
+
+} // namespace glomeran

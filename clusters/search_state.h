@@ -13,6 +13,8 @@
 #include "model/index_list.h"
 #include "model/sphere.h"
 
+namespace glomeran {
+
 inline constexpr int32_t NONE = -1;
 inline constexpr int32_t CODE_BITS = 64;
 // Ranks and join orders in a crossing pair's key: more than MAX_SPHERES.
@@ -242,3 +244,5 @@ void sortCrossing(SearchWorkspace& w);
 // table, clno into the spheres. False, with nothing written, when the entries
 // 1..N are not empty or carry direction bits.
 bool storeClusters(SearchWorkspace& w, Sphere* spheres, Cluster* table, FastCount& count);
+
+} // namespace glomeran

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace glomeran {
+
 // Disjoint sets over 0..n-1 with path halving, on arrays the caller keeps:
 // raw pointers, since the loops around it write through others, and the
 // compiler would reload every vector's start after each write. Joins go by
@@ -65,3 +67,5 @@ struct UnionFind {
     Sets sets() { return {parent.data(), size.data(), least.empty() ? nullptr : least.data()}; }
     int32_t find(int32_t x) { return sets().find(x); }
 };
+
+} // namespace glomeran

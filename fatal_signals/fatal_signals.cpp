@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cerrno>
 
+namespace glomeran {
+
 namespace {
 
 // Every signal whose default action ends the process, but SIGTRAP, which
@@ -86,3 +88,5 @@ FatalSignalsBlocked::~FatalSignalsBlocked()
 {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
+
+} // namespace glomeran

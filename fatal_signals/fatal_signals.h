@@ -12,6 +12,8 @@
 
 #include <signal.h>
 
+namespace glomeran {
+
 using FatalSignalCleanup = void (*)();
 
 // Adds cleanup; one added already is not added again. False when
@@ -28,3 +30,5 @@ struct FatalSignalsBlocked {
     FatalSignalsBlocked& operator=(const FatalSignalsBlocked&) = delete;
     sigset_t previous;
 };
+
+} // namespace glomeran

@@ -11,6 +11,8 @@
 #include "reliability/action_sequence.h"
 #include "resources/ids.h"
 
+using namespace glomeran;
+
 namespace {
 
 // Counts of 20000 spheres and more cost seconds per run under the

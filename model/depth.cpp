@@ -6,6 +6,8 @@
 
 #include "model/params.h"
 
+namespace glomeran {
+
 const int32_t DEPTH_KEYS[DEPTH_KEY_COUNT] = {39,    78,    156,   312,   625,    1250,   2500,  5000,
                                              10000, 20000, 40000, 80000, 160000, 320000, 480000};
 
@@ -87,3 +89,5 @@ int32_t subdivisionDepth(int32_t d, int32_t N, double r)
         return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(v);
 }
+
+} // namespace glomeran

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace glomeran {
+
 inline constexpr int32_t DEPTH_KEY_COUNT = 15;
 // 78.125 * 2^k truncated, k = -1..12, and the cap that stands for larger classes.
 extern const int32_t DEPTH_KEYS[DEPTH_KEY_COUNT];
@@ -18,3 +20,5 @@ int32_t depthTableLookup(const int32_t (&table)[11][DEPTH_KEY_COUNT + 1], int32_
 
 // Total bisection levels of a count of N spheres of radius r in dimension d.
 int32_t subdivisionDepth(int32_t d, int32_t N, double r);
+
+} // namespace glomeran

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+namespace glomeran {
+
 bool componentGreater(const Sphere* spheres, int32_t i, int32_t j, int32_t index)
 {
     return spheres[i].c.comp[index] > spheres[j].c.comp[index];
@@ -66,3 +68,5 @@ bool sortByComponent(const Sphere* spheres, int32_t* scratch, const IndexList& l
     }
     return true;
 }
+
+} // namespace glomeran

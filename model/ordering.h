@@ -5,6 +5,8 @@
 #include "model/index_list.h"
 #include "model/sphere.h"
 
+namespace glomeran {
+
 // Sorts the listed sphere numbers by component |k| of their centres, into
 // out: ascending behind what out holds for k > 0, descending in front of it
 // for k < 0. scratch needs room for list.size() entries. False, with nothing
@@ -19,3 +21,5 @@ void quicksortByComponent(const Sphere* spheres, int32_t* a, int32_t left, int32
 
 bool componentGreater(const Sphere* spheres, int32_t i, int32_t j, int32_t index);
 void swapEntries(int32_t& p, int32_t& q);
+
+} // namespace glomeran

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace glomeran {
+
 namespace {
 
 double piValue = 0.0;
@@ -93,3 +95,5 @@ double criticalRadius(int32_t N, float L, int32_t d)
         return UNKNOWN;
     return radiusForFillingFactor(x, N, L, d);
 }
+
+} // namespace glomeran

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace glomeran {
+
 // 2 * acos(0), computed before SphereArray and ClusterTable are created.
 extern const double& PI;
 
@@ -24,3 +26,5 @@ double ffc(int32_t N, int32_t d);
 double ffcOrDefault(int32_t N, int32_t d);
 double upperFillingFactor(int32_t N, int32_t d);
 double criticalRadius(int32_t N, float L, int32_t d);
+
+} // namespace glomeran

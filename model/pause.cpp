@@ -3,6 +3,8 @@
 #include <chrono>
 #include <utility>
 
+namespace glomeran {
+
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -68,3 +70,5 @@ void pauseUntil(int32_t start, int32_t ms)
 {
     spinUntil(start, ms);
 }
+
+} // namespace glomeran

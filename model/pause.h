@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace glomeran {
+
 // Milliseconds since program start, on a monotonic clock (not processor
 // time). A test or the window may put another source in its place.
 int32_t clockMs();
@@ -15,3 +17,5 @@ void setPauseHook(std::function<void()> hook);
 // Busy waits: read the clock until (now - start) >= ms.
 void pauseFor(int32_t ms);
 void pauseUntil(int32_t start, int32_t ms);
+
+} // namespace glomeran

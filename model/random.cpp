@@ -1,5 +1,7 @@
 #include "model/random.h"
 
+namespace glomeran {
+
 namespace {
 constexpr uint32_t MULTIPLIER = 214013u;
 constexpr uint32_t INCREMENT = 2531011u;
@@ -71,3 +73,5 @@ uint32_t advanceGenerator(uint32_t s, uint64_t draws)
     }
     return accA * s + accC;
 }
+
+} // namespace glomeran

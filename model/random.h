@@ -4,6 +4,8 @@
 
 #include "model/sphere.h"
 
+namespace glomeran {
+
 // The nearest double to 1/32767.
 inline constexpr double COORD_SCALE = 3.0518509475997192e-05;
 
@@ -26,3 +28,5 @@ double randomCoordinate(uint32_t& state, double edge);
 // The state after `draws` further draws, in O(log draws) steps; the period
 // is 2^32, so only draws mod 2^32 matter.
 uint32_t advanceGenerator(uint32_t state, uint64_t draws);
+
+} // namespace glomeran

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
+namespace glomeran {
+
 void reportError(const char* text)
 {
     std::cout << "ERROR: " << text << '\n';
@@ -15,3 +17,5 @@ void fatalExit()
     std::cout.flush();
     std::exit(1);
 }
+
+} // namespace glomeran

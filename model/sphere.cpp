@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+namespace glomeran {
+
 Sphere::Sphere(const Sphere& other)
 {
     *this = other;
@@ -87,3 +89,5 @@ void setClusterNumbers(Sphere* spheres, int32_t first, int32_t last, int32_t val
     for (int32_t i = first; i <= last; ++i)
         spheres[i].clno = value;
 }
+
+} // namespace glomeran

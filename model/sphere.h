@@ -5,6 +5,8 @@
 #include "model/index_list.h"
 #include "model/vec.h"
 
+namespace glomeran {
+
 inline constexpr int32_t MAX_SPHERES = 160000;
 
 struct Sphere {
@@ -42,3 +44,5 @@ double maxRadiusOf(const Sphere* spheres, const IndexList& list);
 void resetCentres(Sphere* spheres, int32_t first, int32_t last, int32_t d);
 void setRadii(Sphere* spheres, int32_t first, int32_t last, double r);
 void setClusterNumbers(Sphere* spheres, int32_t first, int32_t last, int32_t value);
+
+} // namespace glomeran

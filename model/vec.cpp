@@ -4,6 +4,8 @@
 
 #include "model/report.h"
 
+namespace glomeran {
+
 Vec::Vec(int32_t d) : dim(d) {}
 
 Vec::Vec(const Vec& other) : dim(other.dim)
@@ -80,3 +82,5 @@ std::ostream& operator<<(std::ostream& out, const Vec& v)
     printVec(out, v);
     return out;
 }
+
+} // namespace glomeran

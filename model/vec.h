@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+namespace glomeran {
+
 inline constexpr int32_t VEC_CAPACITY = 3;
 
 // A point or displacement. dim is checked on every two-operand operation,
@@ -38,3 +40,5 @@ bool belowInDirection(const Vec& v, float x, int32_t k);
 // "(0.5,0.25,1)": default float notation, no blanks.
 void printVec(std::ostream& out, const Vec& v);
 std::ostream& operator<<(std::ostream& out, const Vec& v);
+
+} // namespace glomeran

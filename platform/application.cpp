@@ -12,6 +12,8 @@
 #include "platform/icons.h"
 #include "platform/main_window.h"
 
+namespace glomeran {
+
 namespace {
 
 // Not the status 1 of the consistency errors: the program never started.
@@ -59,3 +61,5 @@ int runApplication(int argc, char** argv)
     releaseSphereArray();
     return status;
 }
+
+} // namespace glomeran

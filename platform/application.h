@@ -1,5 +1,7 @@
 #pragma once
 
+namespace glomeran {
+
 // The window program from start to end; returns the process's exit status.
 int runApplication(int argc, char** argv);
 
@@ -8,3 +10,5 @@ int runApplication(int argc, char** argv);
 // Wayland); the application name, which Qt gives X11 windows as their class,
 // so that it is the desktop entry's StartupWMClass.
 void setProgramIdentity();
+
+} // namespace glomeran

@@ -8,6 +8,8 @@
 
 #include "fatal_signals/fatal_signals.h"
 
+namespace glomeran {
+
 namespace {
 
 // Written before switched is set, read by the signal handler.
@@ -86,3 +88,5 @@ void restoreConsole()
 {
     restoreNow();
 }
+
+} // namespace glomeran

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace glomeran {
+
 // The throw loop's key test on the terminal that started the program.
 //
 // When the descriptor is a terminal of the foreground process group, the
@@ -13,3 +15,5 @@
 bool consoleKeyPending(int fd = 0);
 // Back to the settings found before the first question; nothing if none.
 void restoreConsole();
+
+} // namespace glomeran

@@ -17,6 +17,8 @@
 
 #include "resources/ids.h"
 
+namespace glomeran {
+
 namespace {
 
 const char* const CONTROL_ID = "controlId";
@@ -321,3 +323,5 @@ int runStatusDialog(QWidget* owner, const Settings& settings)
     centreOnPointer(dialog);
     return dialog.exec();
 }
+
+} // namespace glomeran

@@ -13,6 +13,8 @@
 #include "resources/dialogs.h"
 #include "viewer/viewer.h"
 
+namespace glomeran {
+
 // Pixels per dialog unit. Chosen once from the dialog font's base units and
 // raised until every text of the three dialogs fits its control, so that
 // all dialogs share one scale.
@@ -85,3 +87,5 @@ QImage renderInfoPicture();
 int runInfoDialog(QWidget* ownerClient);
 int runEmailDialog(QWidget* owner);
 int runStatusDialog(QWidget* owner, const Settings& settings);
+
+} // namespace glomeran

@@ -2,6 +2,8 @@
 
 #include <xcb/xcb.h>
 
+namespace glomeran {
+
 namespace {
 
 bool isSet(const char* value)
@@ -61,3 +63,5 @@ bool canOpenXDisplay(const std::string& name)
     xcb_disconnect(connection);
     return ok;
 }
+
+} // namespace glomeran

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+namespace glomeran {
+
 // Whether the program can open its window, asked before Qt is started:
 // without a display Qt would abort with a long message and a core dump.
 
@@ -19,3 +21,5 @@ std::string displayProblem(const std::string& program, const EnvironmentLookup& 
 
 // The real probe: connects to the X server and disconnects again.
 bool canOpenXDisplay(const std::string& name);
+
+} // namespace glomeran

@@ -5,6 +5,8 @@
 
 #include "resources/ids.h"
 
+namespace glomeran {
+
 QImage renderIconImage(const IconImage& image)
 {
     QImage result(image.size, image.size, QImage::Format_ARGB32_Premultiplied);
@@ -38,3 +40,5 @@ QIcon mainWindowIcon()
         icon.addPixmap(QPixmap::fromImage(renderIconImage(image)));
     return icon;
 }
+
+} // namespace glomeran

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <utility>
 
+namespace glomeran {
+
 namespace {
 
 constexpr DrawObject STOCK_GRAY_BRUSH = 1;
@@ -528,3 +530,5 @@ void ImageSurface::TextOut(int32_t x, int32_t y, const std::string& text)
     painter.end();
     damage(intersect(area, Rect{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()}));
 }
+
+} // namespace glomeran

@@ -10,6 +10,8 @@
 
 #include "viewer/surface.h"
 
+namespace glomeran {
+
 // A DrawSurface that paints into a QImage: the window's backing image or a
 // picture of the batch program. The shapes are rasterised straight into the
 // image's scanlines; only TextOut goes through QPainter.
@@ -103,3 +105,5 @@ private:
     bool clipped_ = false;
     Rect clip_;
 };
+
+} // namespace glomeran

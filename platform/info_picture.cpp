@@ -11,6 +11,8 @@
 #include "resources/ids.h"
 #include "viewer/viewer.h"
 
+namespace glomeran {
+
 namespace {
 
 // The picture is drawn with the program's own spheres and views, which work
@@ -83,3 +85,5 @@ QPixmap infoPicture()
     static const QImage picture = renderInfoPicture();
     return QPixmap::fromImage(picture);
 }
+
+} // namespace glomeran

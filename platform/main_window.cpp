@@ -29,6 +29,8 @@
 #include "resources/ids.h"
 #include "resources/strings.h"
 
+namespace glomeran {
+
 namespace {
 
 // A run shows its drawing at least this often, so that it can be watched.
@@ -371,3 +373,5 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     QMainWindow::closeEvent(event);
 }
+
+} // namespace glomeran

@@ -11,6 +11,8 @@
 #include "resources/menu.h"
 #include "viewer/viewer.h"
 
+namespace glomeran {
+
 // The client area keeps its picture in an image, as the screen of the
 // original platform kept its pixels: an exposure shows what runs drew, and
 // only a resize clears it (to white, drawing nothing in its place). The image
@@ -81,3 +83,5 @@ private:
     std::vector<QAction*> actions_;
     bool closeWhenIdle_ = false;
 };
+
+} // namespace glomeran

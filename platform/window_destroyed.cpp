@@ -8,6 +8,8 @@
 
 #include <xcb/xcb.h>
 
+namespace glomeran {
+
 namespace {
 
 class DestroyWatch final : public QObject, public QAbstractNativeEventFilter {
@@ -45,3 +47,5 @@ void closeWhenDestroyedElsewhere(QWidget& window)
 {
     new DestroyWatch(window);
 }
+
+} // namespace glomeran

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace glomeran {
+
 // Free: the unit cube with the viewer's rules (a cluster spans direction k
 // when one member centre lies below R and one at or above 1 - R).
 // Periodic: the cube as a 3-torus, distances by minimum image, and a
@@ -20,3 +22,5 @@ inline int32_t minimumImage(float& d)
     d -= static_cast<float>(shift);
     return shift;
 }
+
+} // namespace glomeran

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace glomeran {
+
 namespace {
 
 // A cell index may come out one cell off by float rounding near a cell
@@ -64,3 +66,5 @@ void buildGrid(const std::vector<Centre>& centres, double reach, Boundary bounda
         grid.start[i] = grid.start[i - 1];
     grid.start[0] = 0;
 }
+
+} // namespace glomeran

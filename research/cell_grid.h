@@ -11,6 +11,8 @@
 #include "research/boundary.h"
 #include "research/series.h"
 
+namespace glomeran {
+
 struct CellGrid {
     int32_t side = 1;           // cells per direction
     std::vector<int32_t> start; // side^3 + 1 offsets into points, x fastest
@@ -183,3 +185,5 @@ void forEachClosePair(const CellGrid& grid, double limit, Visit&& visit)
         }
     }
 }
+
+} // namespace glomeran

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace glomeran {
+
 namespace {
 
 // Free flags: bit 2k for the low face of direction k, bit 2k + 1 for the
@@ -103,3 +105,5 @@ void clusterLabels(CountWorkspace& ws, std::vector<int32_t>& cluster, std::vecto
         size[s] = -ws.sets.parent[root];
     }
 }
+
+} // namespace glomeran

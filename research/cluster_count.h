@@ -14,6 +14,8 @@
 #include "research/cell_grid.h"
 #include "research/union_find.h"
 
+namespace glomeran {
+
 struct ClusterCount {
     int32_t clusters = 0;
     int32_t biggest = 0;
@@ -44,3 +46,5 @@ void clusterSizes(CountWorkspace& ws, std::vector<SizeCount>& out);
 // Of the last count, per sphere in the caller's order: its cluster, numbered
 // 1..K in the order of each cluster's first sphere, and the cluster's size.
 void clusterLabels(CountWorkspace& ws, std::vector<int32_t>& cluster, std::vector<int32_t>& size);
+
+} // namespace glomeran

@@ -14,6 +14,8 @@
 #include "research/summary.h"
 #include "research/tables.h"
 
+namespace glomeran {
+
 namespace {
 
 struct Fields {
@@ -242,3 +244,5 @@ MergeOutcome mergeTables(const std::vector<std::string>& paths)
     outcome.ok = true;
     return outcome;
 }
+
+} // namespace glomeran

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace glomeran {
+
 struct MergeProblem {
     size_t file = 0; // index into the paths given
     uint64_t line = 0; // 1-based; 0 when the problem is the file as a whole
@@ -23,3 +25,5 @@ struct MergeOutcome {
 // kind, of one number of spheres, boundary and generator, every file the
 // same radii, and no (seed, pass, radius) twice.
 MergeOutcome mergeTables(const std::vector<std::string>& paths);
+
+} // namespace glomeran

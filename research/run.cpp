@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+namespace glomeran {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -185,3 +187,5 @@ bool runPasses(const RunPlan& plan, const std::function<bool(PassResult&)>& deli
         std::rethrow_exception(failure);
     return completed;
 }
+
+} // namespace glomeran

@@ -13,6 +13,8 @@
 #include "research/series.h"
 #include "research/thresholds.h"
 
+namespace glomeran {
+
 inline constexpr int32_t MAX_JOBS = 256;
 
 struct RunPlan {
@@ -54,3 +56,5 @@ void centresOfPass(const RunPlan& plan, uint64_t pass, std::vector<Centre>& out)
 // exception thrown while computing a pass ends the run and is rethrown here.
 bool runPasses(const RunPlan& plan, const std::function<bool(PassResult&)>& deliver,
                const std::function<void(uint64_t delivered)>& idle);
+
+} // namespace glomeran

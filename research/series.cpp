@@ -5,6 +5,8 @@
 #include "model/random.h"
 #include "model/sphere.h"
 
+namespace glomeran {
+
 std::string_view generatorName(GeneratorKind kind)
 {
     return kind == GeneratorKind::Classic ? "classic" : "mt19937_64";
@@ -49,3 +51,5 @@ void wrapIntoUnitCube(std::vector<Centre>& centres)
             if (x >= 1.0f)
                 x -= 1.0f; // exact: x is below 2
 }
+
+} // namespace glomeran

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace glomeran {
+
 struct Centre {
     float x[3];
 };
@@ -41,3 +43,5 @@ void throwPass(GeneratorKind kind, uint32_t seed, uint64_t pass, int32_t N, std:
 // Periodic runs take every coordinate modulo 1 (the classic generator
 // reaches up to 32768/32767).
 void wrapIntoUnitCube(std::vector<Centre>& centres);
+
+} // namespace glomeran

@@ -4,6 +4,8 @@
 
 #include "research/tables.h"
 
+namespace glomeran {
+
 namespace {
 
 double ratio(unsigned __int128 a, unsigned __int128 b)
@@ -138,3 +140,5 @@ std::string formatThresholdSummary(const ThresholdSummary& summary)
     }
     return out;
 }
+
+} // namespace glomeran

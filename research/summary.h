@@ -13,6 +13,8 @@
 #include "research/cluster_count.h"
 #include "research/thresholds.h"
 
+namespace glomeran {
+
 // z of the two-sided 95 % Wilson score interval.
 inline constexpr double WILSON_Z = 1.959963984540054;
 
@@ -58,3 +60,5 @@ struct ThresholdSummary {
 void addThresholds(ThresholdSummary& summary, const Thresholds& t);
 std::string thresholdSummaryHeader();
 std::string formatThresholdSummary(const ThresholdSummary& summary);
+
+} // namespace glomeran

@@ -6,6 +6,8 @@
 #include "model/depth.h"
 #include "model/params.h"
 
+namespace glomeran {
+
 double reducedDensity(double R, int32_t N)
 {
     return fillingFactor(R, N, 1.0f, 3);
@@ -72,3 +74,5 @@ std::string sizesHeader()
 {
     return "radius\tsize\tclusters\n";
 }
+
+} // namespace glomeran

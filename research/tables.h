@@ -10,6 +10,8 @@
 
 #include "research/run.h"
 
+namespace glomeran {
+
 // The reduced density eta = N (4/3) pi R^3 and the covered fraction
 // 1 - exp(-eta) of N spheres of radius R in the unit cube.
 double reducedDensity(double R, int32_t N);
@@ -31,3 +33,5 @@ std::string labelsHeader();
 
 // Cluster sizes summed over passes.
 std::string sizesHeader();
+
+} // namespace glomeran

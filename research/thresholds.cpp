@@ -7,6 +7,8 @@
 
 #include "model/params.h"
 
+namespace glomeran {
+
 namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
@@ -368,3 +370,5 @@ Thresholds findThresholds(std::vector<Centre>& centres, Boundary boundary, Thres
     ws.input.swap(centres);
     return t;
 }
+
+} // namespace glomeran

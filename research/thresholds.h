@@ -14,6 +14,8 @@
 #include "research/cell_grid.h"
 #include "research/union_find.h"
 
+namespace glomeran {
+
 struct Thresholds {
     // Infinite where no radius does it (a periodic configuration of too few
     // spheres may never wrap under minimum-image distances).
@@ -61,3 +63,5 @@ double floorRadius(int32_t N);
 // The radius of the first stage: the candidate pairs are those closer than
 // twice this. About one configuration in a hundred needs a second stage.
 double firstCandidateRadius(int32_t N, Boundary boundary);
+
+} // namespace glomeran

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace glomeran {
+
 struct Shift {
     int32_t n[3] = {0, 0, 0};
 };
@@ -113,3 +115,5 @@ inline int32_t joinSetsWrapped(UnionFind& u, int32_t i, int32_t j, const int32_t
     u.flags[static_cast<size_t>(a)] |= u.flags[static_cast<size_t>(b)];
     return a;
 }
+
+} // namespace glomeran

@@ -3,6 +3,8 @@
 #include "resources/ids.h"
 #include "resources/strings.h"
 
+namespace glomeran {
+
 namespace {
 
 DialogControl control(int32_t id, ControlKind kind, uint32_t style, int32_t x, int32_t y, int32_t w,
@@ -116,3 +118,5 @@ const DialogTemplate* loadDialogTemplate(uint16_t id)
         return nullptr;
     }
 }
+
+} // namespace glomeran

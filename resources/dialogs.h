@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace glomeran {
+
 // Dialog templates as data. Positions and sizes are dialog units.
 
 enum class ControlKind { PushButton, Text, GroupBox, Picture };
@@ -62,3 +64,5 @@ inline constexpr int32_t INFO_PICTURE_HEIGHT = 409;
 
 // The label of the Info dialog.
 inline constexpr const char* VERSION_LABEL = "Glomeran ver3.0.3";
+
+} // namespace glomeran

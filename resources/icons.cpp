@@ -2,6 +2,8 @@
 
 #include "resources/ids.h"
 
+namespace glomeran {
+
 namespace {
 
 // A spanning cluster of blue spheres with one red stray, as the views draw them.
@@ -34,3 +36,5 @@ const std::vector<IconImage>& loadIcon(uint16_t id)
         return none;
     }
 }
+
+} // namespace glomeran

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace glomeran {
+
 // The icons are a few overlapping discs, described here and rendered by the
 // window layer: centre and radius as fractions of the image's edge, drawn
 // in the listed order with a dark outline.
@@ -22,3 +24,5 @@ struct IconImage {
 
 // Icon 107 (32 x 32 and 16 x 16) and icon 108 (16 x 16); empty otherwise.
 const std::vector<IconImage>& loadIcon(uint16_t id);
+
+} // namespace glomeran

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace glomeran {
+
 // Command ids of the main menu and the accelerator table.
 enum CommandId : uint16_t {
     IDM_INFO = 104,
@@ -99,3 +101,5 @@ inline constexpr uint16_t IDD_INFO = 109;
 inline constexpr uint16_t IDD_EMAIL = 103;
 inline constexpr uint16_t IDD_STATUS = 110;
 inline constexpr uint16_t IDB_INFO_PICTURE = 149;
+
+} // namespace glomeran

@@ -2,6 +2,8 @@
 
 #include "resources/ids.h"
 
+namespace glomeran {
+
 namespace {
 
 MenuEntry item(uint16_t id, const char* text)
@@ -162,3 +164,5 @@ const std::vector<MenuEntry>& loadMenu(uint16_t id)
     static const std::vector<MenuEntry> none;
     return id == IDR_MAIN_MENU ? mainMenu : none;
 }
+
+} // namespace glomeran

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace glomeran {
+
 // The main menu as data: the bar from left to right, each popup top to
 // bottom. An ampersand marks the next letter as the mnemonic.
 enum class MenuKind { Command, Separator, Popup };
@@ -18,3 +20,5 @@ struct MenuEntry {
 
 // Menu 109; an unknown id gives an empty bar.
 const std::vector<MenuEntry>& loadMenu(uint16_t id);
+
+} // namespace glomeran

@@ -4,6 +4,8 @@
 
 #include "resources/ids.h"
 
+namespace glomeran {
+
 namespace {
 
 const Accelerator mainAccelerators[] = {
@@ -42,3 +44,5 @@ uint16_t acceleratorCommand(char typed)
             return table.entries[i].command;
     return 0;
 }
+
+} // namespace glomeran

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace glomeran {
+
 // The program's addresses, shown in the title, the dialogs and the desktop entry.
 inline constexpr const char* CONTACT_EMAIL = "glomeran@example.org";
 inline constexpr const char* WEB_PAGE = "https://example.org/glomeran";
@@ -25,3 +27,5 @@ struct AcceleratorTable {
 AcceleratorTable acceleratorTable(uint16_t id);
 // The command a typed character sends in the main window, 0 for none.
 uint16_t acceleratorCommand(char typed);
+
+} // namespace glomeran

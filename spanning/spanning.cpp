@@ -7,6 +7,8 @@
 #include "clusters/combine.h"
 #include "model/report.h"
 
+namespace glomeran {
+
 namespace {
 
 // The way through slab lists and sorted number lists, for cluster numbers
@@ -181,3 +183,5 @@ void markSpanningInUnitCube(const Sphere* spheres, const IndexList& all, Cluster
     clearDirbits(table, N);
     markSpanningClusters(spheres, all, 0.0f, 1.0f, R, 3, table);
 }
+
+} // namespace glomeran

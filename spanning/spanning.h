@@ -6,6 +6,8 @@
 #include "model/index_list.h"
 #include "model/sphere.h"
 
+namespace glomeran {
+
 inline constexpr int32_t MAX_DIRECTIONS = 31;
 
 // Appends to out, ascending and once each, the clusters among members that
@@ -30,3 +32,5 @@ void markDirection(Cluster* table, const IndexList& clusters, int32_t k);
 // then every direction of the three marked for the unit cube and radius R.
 void markSpanningInUnitCube(const Sphere* spheres, const IndexList& all, Cluster* table, int32_t N,
                             double R);
+
+} // namespace glomeran

@@ -3,6 +3,8 @@
 #include "resources/ids.h"
 #include "viewer/viewer.h"
 
+namespace glomeran {
+
 namespace {
 
 // The stored count no longer fits: the next run counts again.
@@ -283,3 +285,5 @@ CommandResult applyCommand(Viewer& viewer, uint16_t id)
     }
     return result;
 }
+
+} // namespace glomeran

@@ -2,6 +2,8 @@
 
 #include "viewer/viewer.h"
 
+namespace glomeran {
+
 void onLeftButtonDown(Viewer& viewer, uint16_t x, uint16_t y, uint32_t /*keys*/)
 {
     BoxSelection& sel = viewer.selection;
@@ -53,3 +55,5 @@ bool onLeftButtonUp(Viewer& viewer)
     // the next paint of any kind.
     return anyRequest && !isRectEmpty(sel.box);
 }
+
+} // namespace glomeran

@@ -5,6 +5,8 @@
 #include "viewer/viewer.h"
 #include "viewer/views.h"
 
+namespace glomeran {
+
 namespace {
 
 void emptyBox(BoxSelection& selection)
@@ -111,3 +113,5 @@ void paint(Viewer& viewer, DrawSurface& dc, const RunEnvironment& environment)
     if (viewer.selection.clusterViewRequested)
         countingRun(viewer, dc, environment);
 }
+
+} // namespace glomeran

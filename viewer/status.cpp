@@ -4,6 +4,8 @@
 
 #include "viewer/viewer.h"
 
+namespace glomeran {
+
 namespace {
 
 // Drops the zeros that end the fraction; the point itself stays.
@@ -49,3 +51,5 @@ std::vector<std::string> statusLines(const Settings& settings)
             "radius of sphere R= " + formatFactor(settings.radiusFactor),
             "drawn radius=" + formatFactor(settings.drawRadiusFactor)};
 }
+
+} // namespace glomeran

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace glomeran {
+
 // The drawing surface the viewer draws through: a device context with
 // pens, brushes, the shapes it needs and an inverting mode. A recording
 // surface (tests) and an image surface on QImage (window, batch pictures)
@@ -68,3 +70,5 @@ public:
     // One line of text with the default font, its top-left corner at (x, y).
     virtual void TextOut(int32_t x, int32_t y, const std::string& text) = 0;
 };
+
+} // namespace glomeran

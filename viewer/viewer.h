@@ -10,6 +10,8 @@
 
 #include "viewer/surface.h"
 
+namespace glomeran {
+
 // Everything the menu sets, with the armed flags and the two currency flags.
 struct Settings {
     int32_t numSpheres = 0;
@@ -114,3 +116,5 @@ std::vector<std::string> statusLines(const Settings& settings);
 // Nine significant digits, trailing zeros dropped, three exponent digits:
 // 1.0 -> "1.", 0.97 -> "0.97", 0.0625 -> "6.25e-002".
 std::string formatFactor(double value);
+
+} // namespace glomeran

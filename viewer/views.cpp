@@ -9,6 +9,8 @@
 #include "model/pause.h"
 #include "model/report.h"
 
+namespace glomeran {
+
 ScreenScale makeScreenScale(const Rect& box, int32_t N, double fillingFactor, double drawRadiusFactor)
 {
     ScreenScale s;
@@ -462,3 +464,5 @@ void drawLoop(const ViewRun& run)
     if (s.showZIncreasing)
         drawShow6(run);
 }
+
+} // namespace glomeran

@@ -11,6 +11,8 @@
 #include "viewer/surface.h"
 #include "viewer/viewer.h"
 
+namespace glomeran {
+
 inline constexpr int32_t SHOW_PAUSE_MS = 5000;
 inline constexpr double DEPTH_FACTOR = 0.5;
 inline constexpr int32_t GRADES = 256;
@@ -88,3 +90,5 @@ void drawShow6(const ViewRun& run);
 
 // One draw loop: the enabled views in their fixed order.
 void drawLoop(const ViewRun& run);
+
+} // namespace glomeran

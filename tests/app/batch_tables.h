@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace glomeran {
+
 inline std::vector<std::string> splitText(const std::string& text, char separator)
 {
     std::vector<std::string> parts;
@@ -37,3 +39,5 @@ inline std::string withoutTimings(const std::string& table)
     }
     return out;
 }
+
+} // namespace glomeran

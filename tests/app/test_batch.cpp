@@ -30,6 +30,8 @@
 #include "batch_tables.h"
 #include "test_window_process.h"
 
+using namespace glomeran;
+
 namespace {
 
 using BatchRun = ProgramRun;

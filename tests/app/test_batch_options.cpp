@@ -6,6 +6,8 @@
 #include "app/batch_options.h"
 #include "model/params.h"
 
+using namespace glomeran;
+
 namespace {
 
 ParseOutcome parse(const std::vector<std::string>& args)

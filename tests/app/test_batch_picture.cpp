@@ -26,6 +26,8 @@
 #include "resources/ids.h"
 #include "viewer/viewer.h"
 
+using namespace glomeran;
+
 namespace {
 
 using ToolRun = ProgramRun;

@@ -18,6 +18,8 @@
 #include "support/child.h"
 #include "support/scratch_dir.h"
 
+using namespace glomeran;
+
 namespace {
 
 ProgramRun batch(const std::vector<std::string>& args)

@@ -17,6 +17,8 @@
 #include "support/child.h"
 #include "support/scratch_dir.h"
 
+using namespace glomeran;
+
 namespace {
 
 using Names = std::vector<std::string>;

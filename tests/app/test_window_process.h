@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace glomeran {
+
 // Starting the programs of these tests: environment changes (a value of
 // nullopt removes the variable), standard input from /dev/null, standard
 // output and error captured.
@@ -130,3 +132,5 @@ inline Finished runProgram(const std::vector<std::string>& args, const Environme
     Spawned s = spawnProgram(args, env);
     return finish(s, timeout);
 }
+
+} // namespace glomeran

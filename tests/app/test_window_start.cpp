@@ -4,6 +4,8 @@
 
 #include "test_window_process.h"
 
+using namespace glomeran;
+
 namespace {
 
 // Without a display the program explains itself in one line instead of

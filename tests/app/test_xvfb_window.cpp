@@ -16,6 +16,8 @@
 
 #include "test_window_process.h"
 
+using namespace glomeran;
+
 // The real program on a real X server (Xvfb), driven with real input events
 // (xdotool) and looked at through screenshots (xwd).
 

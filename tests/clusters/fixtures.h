@@ -13,6 +13,8 @@
 #include "model/random.h"
 #include "model/sphere.h"
 
+namespace glomeran {
+
 // Spheres 1..n at the origin with radius 0, unlabelled; entries 0..n empty.
 inline void clearSpheres(int32_t n)
 {
@@ -98,3 +100,5 @@ inline ::testing::AssertionResult tableIsConsistent(int32_t n, int32_t K)
             return ::testing::AssertionFailure() << "sphere " << s << " is in no entry";
     return ::testing::AssertionSuccess();
 }
+
+} // namespace glomeran

@@ -15,6 +15,8 @@
 #include "support/child.h"
 #include "support/reference_count.h"
 
+using namespace glomeran;
+
 namespace {
 
 using V = std::vector<int32_t>;

@@ -8,6 +8,8 @@
 #include "fixtures.h"
 #include "support/child.h"
 
+using namespace glomeran;
+
 namespace {
 
 using V = std::vector<int32_t>;

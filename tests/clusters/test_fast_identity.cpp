@@ -15,6 +15,8 @@
 #include "support/plain_count.h"
 #include "test_fast_identity.h"
 
+using namespace glomeran;
+
 namespace {
 
 // Radius factors from far below to far above the critical radius.

@@ -14,6 +14,8 @@
 #include "model/index_list.h"
 #include "model/sphere.h"
 
+namespace glomeran {
+
 struct CountRun {
     int32_t depth = 0;
     // The width handed to the spanning detection; below 0: no detection.
@@ -32,3 +34,5 @@ struct CountRun {
 // The same for the starting state as it is: nothing is cleared before the
 // count, so labels or members left over stay in place for both.
 ::testing::AssertionResult sameAsPlainFromCurrentState(int32_t n, const CountRun& run);
+
+} // namespace glomeran

@@ -8,6 +8,8 @@
 #include "spanning/spanning.h"
 #include "support/plain_count.h"
 
+namespace glomeran {
+
 namespace {
 
 // A sphere record field by field: copying a Sphere clears the components
@@ -160,3 +162,5 @@ IndexList listFor(int32_t n, const CountRun& run)
 {
     return runBoth(n, run, false);
 }
+
+} // namespace glomeran

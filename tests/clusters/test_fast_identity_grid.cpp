@@ -9,6 +9,8 @@
 #include "model/random.h"
 #include "test_fast_identity.h"
 
+using namespace glomeran;
+
 namespace {
 
 // Every configuration the menu can ask for: each N with each radius factor,

@@ -11,6 +11,8 @@
 #include "support/child.h"
 #include "support/plain_count.h"
 
+using namespace glomeran;
+
 namespace {
 
 using V = std::vector<int32_t>;

@@ -5,6 +5,8 @@
 #include "clusters/leaf.h"
 #include "fixtures.h"
 
+using namespace glomeran;
+
 namespace {
 
 // The flood fill as plain recursion, to compare the labels with.

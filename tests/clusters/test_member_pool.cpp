@@ -7,6 +7,8 @@
 #include "clusters/cluster_table.h"
 #include "clusters/member_pool.h"
 
+using namespace glomeran;
+
 namespace {
 
 std::vector<const int32_t*> addresses(const IndexList& list)

@@ -10,6 +10,8 @@
 #include "spanning/spanning.h"
 #include "support/reference_count.h"
 
+using namespace glomeran;
+
 namespace {
 
 // The spanning clusters of direction k, named by their smallest sphere.

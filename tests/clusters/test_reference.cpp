@@ -9,6 +9,8 @@
 #include "support/reference_count.h"
 #include "support/union_find_count.h"
 
+using namespace glomeran;
+
 namespace {
 
 using V = std::vector<int32_t>;

@@ -7,6 +7,8 @@
 #include "fatal_signals/fatal_signals.h"
 #include "support/child.h"
 
+using namespace glomeran;
+
 namespace {
 
 void writeA()

@@ -5,6 +5,8 @@
 #include "clusters/cluster_table.h"
 #include "model/index_list.h"
 
+using namespace glomeran;
+
 // The list operations the counting code relies on, with the orders it
 // relies on.
 TEST(IndexList, MoveAllSplicesInOrderAndEmptiesTheSource)

@@ -9,6 +9,8 @@
 #include "model/ordering.h"
 #include "model/random.h"
 
+using namespace glomeran;
+
 namespace {
 
 void placeZ(std::initializer_list<std::pair<int32_t, float>> spheres)

@@ -7,6 +7,8 @@
 #include "model/depth.h"
 #include "model/params.h"
 
+using namespace glomeran;
+
 namespace {
 
 std::string sixDigits(double x)

@@ -2,6 +2,8 @@
 
 #include "model/pause.h"
 
+using namespace glomeran;
+
 namespace {
 
 // A clock that moves on by a fixed step at every reading.

@@ -6,6 +6,8 @@
 
 #include "model/random.h"
 
+using namespace glomeran;
+
 namespace {
 
 // The state whose next two outputs are the given pair, if there is one.

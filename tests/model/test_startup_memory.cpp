@@ -7,6 +7,8 @@
 #include "support/child.h"
 #include "support/memory_limit.h"
 
+using namespace glomeran;
+
 TEST(StartupMemory, MissingMemoryForTheSpheresEndsWithStatusOne)
 {
     SKIP_UNDER_ASAN();

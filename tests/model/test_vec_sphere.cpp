@@ -10,6 +10,8 @@
 #include "model/sphere.h"
 #include "support/child.h"
 
+using namespace glomeran;
+
 namespace {
 
 // Captures what the code under test writes to standard output.

@@ -6,6 +6,8 @@
 
 #include "resources/menu.h"
 
+namespace glomeran {
+
 // The main menu as the user must see it, written out independently of the
 // resource so that a changed text, id or order shows.
 struct ExpectedEntry {
@@ -132,3 +134,5 @@ inline std::vector<ExpectedEntry> expectedMainMenu()
         pop("&Goodbye", {cmd(105, "&Exit, quit or stop"), sep(), cmd(32812, "But please eMail to me!", false, true)}),
     };
 }
+
+} // namespace glomeran

@@ -8,6 +8,8 @@
 
 #include "platform/dialogs.h"
 
+namespace glomeran {
+
 // Runs action and hands every template dialog that becomes the active modal
 // widget meanwhile to onOpen, once; returns their template ids in the order
 // they opened. onOpen must close its dialog (or arrange for it), else the
@@ -36,3 +38,5 @@ inline std::vector<int> dialogsOpenedDuring(const std::function<void()>& action,
     action();
     return opened;
 }
+
+} // namespace glomeran

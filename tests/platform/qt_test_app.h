@@ -17,6 +17,8 @@
 #include <ostream>
 #include <string>
 
+namespace glomeran {
+
 // The offscreen platform's desktop in these tests: two screens of different
 // sizes side by side, each larger than any dialog, so that a window can sit
 // across both or beyond their edges.
@@ -93,3 +95,5 @@ inline void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseBu
     QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons, modifiers);
     QApplication::sendEvent(target, &event);
 }
+
+} // namespace glomeran

@@ -14,6 +14,8 @@
 #include "platform/console_keys.h"
 #include "support/child.h"
 
+using namespace glomeran;
+
 namespace {
 
 bool canonical(int fd)

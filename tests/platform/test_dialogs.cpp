@@ -18,6 +18,8 @@
 #include "qt_test_app.h"
 #include "resources/ids.h"
 
+using namespace glomeran;
+
 namespace {
 
 class DialogTest : public ::testing::Test {

@@ -6,6 +6,8 @@
 
 #include "platform/display_check.h"
 
+using namespace glomeran;
+
 namespace {
 
 struct Case {

@@ -10,6 +10,8 @@
 #include "platform/image_surface.h"
 #include "support/child.h"
 
+using namespace glomeran;
+
 namespace {
 
 constexpr QRgb BACKGROUND = 0x204060;

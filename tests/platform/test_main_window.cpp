@@ -23,6 +23,8 @@
 #include "support/child.h"
 #include "support/memory_limit.h"
 
+using namespace glomeran;
+
 namespace {
 
 constexpr QRgb WHITE = 0xffffff;

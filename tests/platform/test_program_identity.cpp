@@ -12,6 +12,8 @@
 #include "qt_test_app.h"
 #include "resources/strings.h"
 
+using namespace glomeran;
+
 // The program as desktops see it: its version, the desktop entry and the
 // AppStream metainfo that are installed with it, and the window class.
 

@@ -10,6 +10,8 @@
 #include "resources/strings.h"
 #include "expected_menu.h"
 
+using namespace glomeran;
+
 namespace {
 
 void expectSameEntries(const std::vector<MenuEntry>& actual, const std::vector<ExpectedEntry>& expected,

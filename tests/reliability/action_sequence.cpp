@@ -14,6 +14,8 @@
 #include "support/reference_count.h"
 #include "viewer/views.h"
 
+namespace glomeran {
+
 const std::vector<uint16_t> MENU_COMMANDS = {
     IDM_INITIALIZE,        IDM_THROW_NEW,         IDM_SPHERES_39,        IDM_SPHERES_312,
     IDM_SPHERES_625,       IDM_SPHERES_1250,      IDM_SPHERES_2500,      IDM_SPHERES_5000,
@@ -805,3 +807,5 @@ std::string SequenceRunner::checkCount() const
     verifiedFingerprint_ = fingerprint;
     return {};
 }
+
+} // namespace glomeran

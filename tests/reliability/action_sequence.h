@@ -14,6 +14,8 @@
 #include "viewer/surface.h"
 #include "viewer/viewer.h"
 
+namespace glomeran {
+
 enum class ActionKind : uint8_t {
     MenuCommand, // one of the program's commands or a known non-command, by index
     RawCommand,  // any 16-bit id
@@ -143,3 +145,5 @@ private:
 // clsize the size of that list, biggest the largest size. Empty when all
 // hold.
 std::string checkClusterInvariants(int32_t N, int32_t biggest);
+
+} // namespace glomeran

@@ -2,7 +2,7 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 
-int64_t liveAllocations()
+int64_t glomeran::liveAllocations()
 {
     return -1;
 }
@@ -36,7 +36,7 @@ void release(void* p) noexcept
 
 } // namespace
 
-int64_t liveAllocations()
+int64_t glomeran::liveAllocations()
 {
     return live.load(std::memory_order_relaxed);
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace glomeran {
+
 namespace {
 
 std::string args(std::initializer_list<int64_t> values)
@@ -170,3 +172,5 @@ void CheckingSurface::TextOut(int32_t x, int32_t y, const std::string& text)
     if (inner_)
         inner_->TextOut(x, y, text);
 }
+
+} // namespace glomeran

@@ -6,6 +6,8 @@
 
 #include "viewer/surface.h"
 
+namespace glomeran {
+
 // A DrawSurface that keeps nothing of the calls but checks them: which pens
 // and brushes are alive, that only live objects are selected and deleted,
 // and that every shape lies inside an allowed area. It forwards every call
@@ -62,3 +64,5 @@ private:
     int32_t ellipseMargin_ = 0;
     std::string fault_;
 };
+
+} // namespace glomeran

@@ -27,6 +27,8 @@ constexpr bool SANITIZED = true;
 constexpr bool SANITIZED = false;
 #endif
 
+using namespace glomeran;
+
 namespace {
 
 // Found leaks so far: LeakSanitizer in the sanitizer build, else nothing to

@@ -25,6 +25,8 @@
 #include "reliability/action_sequence.h"
 #include "resources/ids.h"
 
+using namespace glomeran;
+
 namespace {
 
 constexpr int WINDOW_W = 256;

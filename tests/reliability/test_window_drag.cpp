@@ -15,6 +15,8 @@
 #include "platform/qt_test_app.h"
 #include "resources/ids.h"
 
+using namespace glomeran;
+
 namespace {
 
 class WindowDragTest : public ::testing::Test {

@@ -1,9 +1,15 @@
 #include "brute_force.h"
 
+#include "clusters/cluster_table.h"
+#include "clusters/count_pass.h"
+#include "spanning/spanning.h"
+
 #include <algorithm>
 #include <array>
 #include <deque>
 #include <random>
+
+namespace glomeran {
 
 BruteCount bruteCount(const std::vector<Centre>& centres, double R, Boundary boundary)
 {
@@ -105,9 +111,6 @@ std::vector<Centre> mixedConfiguration(uint32_t seed, int32_t N)
     return c;
 }
 
-#include "clusters/cluster_table.h"
-#include "clusters/count_pass.h"
-#include "spanning/spanning.h"
 
 BruteCount viewerCount(const std::vector<Centre>& centres, double R)
 {
@@ -140,3 +143,5 @@ BruteCount viewerCount(const std::vector<Centre>& centres, double R)
     }
     return out;
 }
+
+} // namespace glomeran

@@ -9,6 +9,8 @@
 #include "research/boundary.h"
 #include "research/series.h"
 
+namespace glomeran {
+
 struct BruteCount {
     std::vector<int32_t> component; // per sphere: the lowest sphere of its cluster
     std::vector<int32_t> size;      // per sphere: its cluster's size
@@ -26,3 +28,5 @@ std::vector<Centre> mixedConfiguration(uint32_t seed, int32_t N);
 // The viewer's own count and spanning detection of the same centres (free
 // boundaries), in the same form.
 BruteCount viewerCount(const std::vector<Centre>& centres, double R);
+
+} // namespace glomeran

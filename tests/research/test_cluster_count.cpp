@@ -8,6 +8,8 @@
 #include "research/cluster_count.h"
 #include "research/series.h"
 
+using namespace glomeran;
+
 namespace {
 
 // Same partition: the grid count's labels name the same groups as the

@@ -5,6 +5,8 @@
 #include "model/params.h"
 #include "research/run.h"
 
+using namespace glomeran;
+
 namespace {
 
 struct Delivered {

@@ -7,6 +7,8 @@
 #include "model/sphere.h"
 #include "research/series.h"
 
+using namespace glomeran;
+
 namespace {
 
 // The series as the viewer makes it: "Initialize" with the seed, then the

@@ -15,6 +15,8 @@
 #include "research/summary.h"
 #include "research/tables.h"
 
+using namespace glomeran;
+
 namespace {
 
 TEST(Summary, WilsonIntervalsOfKnownCases)

@@ -9,6 +9,8 @@
 #include "research/series.h"
 #include "research/thresholds.h"
 
+using namespace glomeran;
+
 namespace {
 
 constexpr double TOLERANCE = 1e-6;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <iostream>
 
+namespace glomeran {
+
 ChildResult runInChild(const std::function<void()>& body)
 {
     std::cout.flush();
@@ -102,3 +104,5 @@ bool becomeAnotherUser(const std::vector<std::string>& reachable)
             return false;
     return true;
 }
+
+} // namespace glomeran

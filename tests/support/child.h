@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace glomeran {
+
 struct ChildResult {
     int exitCode = -1;      // -1 when the child did not exit normally
     int signal = 0;         // the signal that ended it, if any
@@ -32,3 +34,5 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
 // path given (a private directory on the way, such as a home directory or
 // a chroot made by mktemp, would hide them from nobody).
 bool becomeAnotherUser(const std::vector<std::string>& reachable = {});
+
+} // namespace glomeran

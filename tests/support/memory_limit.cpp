@@ -7,6 +7,8 @@
 #include <fstream>
 #include <new>
 
+namespace glomeran {
+
 void leaveLittleMemory(size_t headroom)
 {
     std::ifstream statm("/proc/self/statm");
@@ -39,3 +41,5 @@ void leaveLittleMemory(size_t headroom)
         first = next;
     }
 }
+
+} // namespace glomeran

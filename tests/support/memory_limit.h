@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace glomeran {
+
 // Leaves this process (a child) about headroom bytes to allocate: the
 // address space is limited to what is mapped now and headroom more, and what
 // the heap holds free from earlier work is taken, so that only headroom is
@@ -13,3 +15,5 @@ void leaveLittleMemory(size_t headroom = size_t{1} << 20);
 #else
 #define SKIP_UNDER_ASAN() (void)0
 #endif
+
+} // namespace glomeran

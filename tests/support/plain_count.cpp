@@ -6,6 +6,8 @@
 #include "model/depth.h"
 #include "model/report.h"
 
+namespace glomeran {
+
 namespace {
 
 constexpr int32_t ABSORBED = -1;
@@ -431,3 +433,5 @@ int32_t plainCountSpheres(Sphere* spheres, const IndexList& all, Cluster* table,
     plainStoreClusterSizes(spheres, all, table);
     return K;
 }
+
+} // namespace glomeran

@@ -11,6 +11,8 @@
 #include "model/index_list.h"
 #include "model/sphere.h"
 
+namespace glomeran {
+
 int32_t plainFindClusters(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table,
                           int32_t& biggest);
 
@@ -45,3 +47,5 @@ void plainMarkSpanningInUnitCube(const Sphere* spheres, const IndexList& all, Cl
 // the search and the stored sizes; returns K and sets biggest.
 int32_t plainCountSpheres(Sphere* spheres, const IndexList& all, Cluster* table, int32_t N, double R,
                           int32_t& biggest);
+
+} // namespace glomeran

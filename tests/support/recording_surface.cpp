@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace glomeran {
+
 namespace {
 
 constexpr DrawObject STOCK_GRAY_BRUSH = 1;
@@ -196,3 +198,5 @@ int32_t RecordingSurface::aliveCount() const
         n += !o.stock && o.alive;
     return n;
 }
+
+} // namespace glomeran

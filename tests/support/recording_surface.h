@@ -6,6 +6,8 @@
 
 #include "viewer/surface.h"
 
+namespace glomeran {
+
 // A DrawSurface for tests: it records every call as text, keeps the objects
 // it made, and knows which pen and brush were selected at every call.
 //
@@ -86,3 +88,5 @@ private:
 };
 
 std::string describeColour(Colour c);
+
+} // namespace glomeran

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+namespace glomeran {
+
 namespace {
 
 struct DisjointSets {
@@ -221,3 +223,5 @@ std::vector<int32_t> canonicalFromLabels(const Sphere* spheres, int32_t N)
     }
     return canonical;
 }
+
+} // namespace glomeran

@@ -6,6 +6,8 @@
 
 #include "model/sphere.h"
 
+namespace glomeran {
+
 // An independent count of spheres 1..N: union-find over a uniform grid of
 // cells at least one sphere diameter wide, with the same strict overlap test.
 struct ReferencePartition {
@@ -28,3 +30,5 @@ std::array<std::vector<int32_t>, 3> referenceSpanning(const Sphere* spheres, int
 // The same canonical form read from a count: the smallest member of the
 // cluster that each sphere's clno names.
 std::vector<int32_t> canonicalFromLabels(const Sphere* spheres, int32_t N);
+
+} // namespace glomeran

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <system_error>
 
+namespace glomeran {
+
 ScratchDirectory::ScratchDirectory()
 {
     char pattern[] = "/tmp/glomeran-test-XXXXXX";
@@ -69,3 +71,5 @@ void writeFile(const std::string& path, const std::string& content)
 {
     std::ofstream(path, std::ios::binary) << content;
 }
+
+} // namespace glomeran

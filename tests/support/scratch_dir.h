@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace glomeran {
+
 // A new directory under /tmp for one test, removed with all it holds (links
 // not followed, permissions taken back first) when it goes.
 struct ScratchDirectory {
@@ -29,3 +31,5 @@ std::vector<std::string> directoryEntries(const std::string& dir);
 
 std::string fileContent(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
+
+} // namespace glomeran

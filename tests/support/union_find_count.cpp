@@ -6,6 +6,8 @@
 #include "clusters/overlap_block.h"
 #include "clusters/union_find.h"
 
+namespace glomeran {
+
 namespace {
 
 // Slots a block of four tests may read beyond a range.
@@ -178,3 +180,5 @@ std::vector<int32_t> unionFindSmallest(UnionFindWorkspace& w, int32_t N)
         smallest[s] = smallestOfRoot[sets.find(w.slotOf[s])];
     return smallest;
 }
+
+} // namespace glomeran

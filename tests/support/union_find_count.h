@@ -5,6 +5,8 @@
 
 #include "model/sphere.h"
 
+namespace glomeran {
+
 // The yardstick of the count benchmarks: a single-thread union-find over a
 // padded grid of cells about one diameter wide, with the strict overlap test
 // of spheresOverlap (float differences, double squares and sum). It finds
@@ -36,3 +38,5 @@ UnionFindResult unionFindCount(const Sphere* spheres, int32_t N, UnionFindWorksp
 // After unionFindCount: per sphere number 1..N (entry 0 unused), the smallest
 // sphere number of its cluster.
 std::vector<int32_t> unionFindSmallest(UnionFindWorkspace& w, int32_t N);
+
+} // namespace glomeran

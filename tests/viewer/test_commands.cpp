@@ -4,6 +4,8 @@
 
 #include "viewer_fixture.h"
 
+using namespace glomeran;
+
 namespace {
 
 // One line per field, so that a failing comparison names the field.

@@ -1,5 +1,7 @@
 #include "viewer_fixture.h"
 
+using namespace glomeran;
+
 namespace {
 
 class BoxSelectionTest : public ViewerTest {

@@ -3,6 +3,8 @@
 
 #include "viewer_fixture.h"
 
+using namespace glomeran;
+
 namespace {
 
 class Paint : public ViewerTest {

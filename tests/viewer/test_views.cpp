@@ -6,6 +6,8 @@
 #include "support/child.h"
 #include "viewer_fixture.h"
 
+using namespace glomeran;
+
 namespace {
 
 class Views : public ViewerTest {};

@@ -15,6 +15,8 @@
 #include "viewer/viewer.h"
 #include "viewer/views.h"
 
+namespace glomeran {
+
 // Fresh program-wide state for every test, a clock that moves one
 // millisecond per reading (so no pause really waits), and every wait of
 // positive length noted as "pause" in the surface that notes is set to.
@@ -144,3 +146,5 @@ inline std::string ellipseText(int32_t l, int32_t t, int32_t r, int32_t b)
     return "Ellipse(" + std::to_string(l) + ", " + std::to_string(t) + ", " + std::to_string(r) + ", " +
            std::to_string(b) + ")";
 }
+
+} // namespace glomeran
