@@ -86,8 +86,18 @@ void researchGrid(benchmark::internal::Benchmark* b)
                 b->Args({n, f, boundary});
 }
 
+// Every radius factor the batch tool takes above 2, against 2 itself.
+void highFactors(benchmark::internal::Benchmark* b)
+{
+    for (int64_t boundary : {0, 1})
+        for (int64_t n : {2500, 20000, 160000})
+            for (int64_t f : {200, 250, 300, 400, 500, 600, 700, 800, 900, 1000})
+                b->Args({n, f, boundary});
+}
+
 } // namespace
 
+BENCHMARK(BM_ResearchCount)->Apply(highFactors)->ArgNames({"N", "f%", "periodic"})->Name("BM_ResearchCountHigh")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResearchCount)->Apply(researchGrid)->ArgNames({"N", "f%", "periodic"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResearchThresholds)
     ->ArgsProduct({{2500, 20000, 160000}, {0, 1}})

@@ -13,9 +13,9 @@ namespace {
 constexpr double CELL_MARGIN = 0.9998;
 constexpr int32_t MAX_SIDE = 1024;
 
-int32_t cellOf(float x, int32_t side)
+int32_t cellOf(float x, float scale, int32_t side)
 {
-    const int32_t c = static_cast<int32_t>(x * static_cast<float>(side));
+    const auto c = static_cast<int32_t>(x * scale);
     return c < side ? c : side - 1;
 }
 
@@ -35,13 +35,18 @@ int32_t gridSide(double reach, int32_t N, Boundary boundary)
 void buildGrid(const std::vector<Centre>& centres, double reach, Boundary boundary, bool keepOrder,
                CellGrid& grid)
 {
+    buildGridOfSide(centres, gridSide(reach, static_cast<int32_t>(centres.size()), boundary), 1.0, keepOrder, grid);
+}
+
+void buildGridOfSide(const std::vector<Centre>& centres, int32_t side, double extent, bool keepOrder, CellGrid& grid)
+{
     const auto N = static_cast<int32_t>(centres.size());
-    const int32_t side = gridSide(reach, N, boundary);
     grid.side = side;
-    const size_t cells = static_cast<size_t>(side) * side * side;
+    const size_t cells = static_cast<size_t>(side) * static_cast<size_t>(side) * static_cast<size_t>(side);
     grid.start.assign(cells + 1, 0);
-    auto cell = [side](const Centre& c) {
-        return (cellOf(c.x[2], side) * side + cellOf(c.x[1], side)) * side + cellOf(c.x[0], side);
+    const auto scale = static_cast<float>(side / extent);
+    auto cell = [side, scale](const Centre& c) {
+        return (cellOf(c.x[2], scale, side) * side + cellOf(c.x[1], scale, side)) * side + cellOf(c.x[0], scale, side);
     };
     // Counted, then placed: the cell of each centre is worked out twice
     // rather than kept, which would take four more bytes per centre.

@@ -40,6 +40,10 @@ struct CountWorkspace {
 // Centres as wrapIntoUnitCube leaves them for periodic runs.
 ClusterCount countClusters(const std::vector<Centre>& centres, double R, Boundary boundary, CountWorkspace& ws);
 
+// Whether a count at R goes through cells in which every two spheres
+// overlap (dense configurations, far above the threshold).
+bool countsDensely(double R, int32_t N, Boundary boundary);
+
 // Of the last count: the number of clusters of every size, by increasing size.
 void clusterSizes(CountWorkspace& ws, std::vector<SizeCount>& out);
 

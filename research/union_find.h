@@ -15,6 +15,9 @@ struct Shift {
     int32_t n[3] = {0, 0, 0};
 };
 
+// Periodic flags of a set that wraps in x, y and z.
+inline constexpr uint8_t WRAPS_EVERY_WAY = 7;
+
 struct UnionFind {
     std::vector<int32_t> parent; // a root holds -(its set's size)
     std::vector<uint8_t> flags;  // per root: what its set touches or wraps
@@ -31,6 +34,7 @@ inline void resetSets(UnionFind& u, int32_t n, bool periodic)
         u.shift.clear();
 }
 
+// Halves the path as it goes: free sets only (see rootOf).
 inline int32_t findRoot(UnionFind& u, int32_t x)
 {
     int32_t* parent = u.parent.data();
@@ -42,6 +46,16 @@ inline int32_t findRoot(UnionFind& u, int32_t x)
         parent[x] = g;
         x = g;
     }
+    return x;
+}
+
+// The root of x without shortening the path: safe on periodic sets, whose
+// shifts a plain findRoot would leave wrong.
+inline int32_t rootOf(const UnionFind& u, int32_t x)
+{
+    const int32_t* parent = u.parent.data();
+    while (parent[x] >= 0)
+        x = parent[x];
     return x;
 }
 
@@ -87,6 +101,13 @@ inline int32_t joinSets(UnionFind& u, int32_t i, int32_t j)
 // Returns the root of the joined set.
 inline int32_t joinSetsWrapped(UnionFind& u, int32_t i, int32_t j, const int32_t s[3])
 {
+    // Within a set that wraps every way already there is nothing to learn:
+    // the roots alone tell, without adding up shifts.
+    {
+        const int32_t a = rootOf(u, i);
+        if (u.flags[static_cast<size_t>(a)] == WRAPS_EVERY_WAY && rootOf(u, j) == a)
+            return a;
+    }
     Shift si;
     Shift sj;
     int32_t a = findRoot(u, i, si);

@@ -45,7 +45,7 @@ TEST(ClusterCount, AgreesWithEveryPairTestedOnSmallConfigurations)
             std::vector<Centre> c = mixedConfiguration(seed, N);
             // Radii from far below to far above the critical one, and the
             // large radii of few spheres where cells are few.
-            const double R = criticalRadius(N, 1.0f, 3) * (0.3 + 0.1 * (seed % 25));
+            const double R = criticalRadius(N, 1.0f, 3) * (0.3 + 0.4 * (seed % 25));
             const std::string what = std::string(boundaryName(b)) + " seed " + std::to_string(seed) +
                                      " N " + std::to_string(N) + " R " + std::to_string(R);
             const ClusterCount got = countClusters(c, R, b, ws);
@@ -62,7 +62,7 @@ TEST(ClusterCount, FreeCountsAreTheViewersCounts)
     for (int32_t N : {39, 2500, 20000}) {
         std::vector<Centre> c;
         throwPass(GeneratorKind::Classic, 4, 2, N, c);
-        for (double factor : {0.25, 0.8, 1.0, 1.3, 2.0, 6.0}) {
+        for (double factor : {0.25, 0.8, 1.0, 1.3, 2.0, 2.5, 3.0, 4.0, 6.0, 8.0, 10.0}) {
             const double R = factor * criticalRadius(N, 1.0f, 3);
             const std::string what = "N " + std::to_string(N) + " factor " + std::to_string(factor);
             const ClusterCount got = countClusters(c, R, Boundary::Free, ws);
@@ -71,6 +71,60 @@ TEST(ClusterCount, FreeCountsAreTheViewersCounts)
             expectSamePartition(ws, viewer, what.c_str());
         }
     }
+}
+
+// Far above the threshold whole cells of spheres join at once; the
+// partition and the wrapping stay those of every pair tested.
+TEST(ClusterCount, DenseCountsAgreeWithEveryPairTested)
+{
+    CountWorkspace ws;
+    int32_t dense = 0;
+    for (int32_t N : {400, 1500})
+        for (double factor : {2.5, 3.0, 4.0, 5.0, 7.0, 10.0})
+            for (Boundary b : {Boundary::Free, Boundary::Periodic}) {
+                std::vector<Centre> c = mixedConfiguration(static_cast<uint32_t>(N * 10 + factor), N);
+                const double R = factor * criticalRadius(N, 1.0f, 3);
+                dense += countsDensely(R, N, b);
+                const std::string what = std::string(boundaryName(b)) + " N " + std::to_string(N) + " factor " +
+                                         std::to_string(factor);
+                const ClusterCount got = countClusters(c, R, b, ws);
+                const BruteCount expected = bruteCount(c, R, b);
+                expectSameCount(got, expected, what.c_str());
+                expectSamePartition(ws, expected, what.c_str());
+            }
+    EXPECT_GT(dense, 12);
+
+    // A heap at one corner makes the count dense; the only pair elsewhere
+    // lies two cells apart (cells 2R / sqrt(3) wide) and must still join;
+    // a ring around x wraps (or spans) x alone, the heap nothing.
+    std::vector<Centre> heap(1198, Centre{{0.05f, 0.05f, 0.05f}});
+    heap.push_back({{0.40f, 0.5f, 0.5f}});
+    heap.push_back({{0.58f, 0.5f, 0.5f}});
+    for (int32_t i = 0; i < 7; ++i)
+        heap.push_back({{0.05f + 0.15f * static_cast<float>(i), 0.8f, 0.8f}});
+    // And a chain across the wrap in y that does not close.
+    for (float y : {0.6f, 0.75f, 0.9f, 0.05f, 0.2f, 0.35f})
+        heap.push_back({{0.5f, y, 0.25f}});
+    for (Boundary b : {Boundary::Free, Boundary::Periodic}) {
+        const auto n = static_cast<int32_t>(heap.size());
+        ASSERT_TRUE(countsDensely(0.1, n, b));
+        const ClusterCount got = countClusters(heap, 0.1, b, ws);
+        // Free, the chain is two.
+        EXPECT_EQ(got.clusters, b == Boundary::Free ? 5 : 4) << boundaryName(b);
+        EXPECT_EQ(got.biggest, 1198) << boundaryName(b);
+        EXPECT_EQ(got.spanning[0], 1) << boundaryName(b);
+        EXPECT_EQ(got.spanning[1] + got.spanning[2], 0) << boundaryName(b);
+        expectSameCount(got, bruteCount(heap, 0.1, b), boundaryName(b).data());
+    }
+    // Spheres as large as a sixth of the torus and more, every cell
+    // against every other.
+    for (double factor : {6.0, 8.0, 10.0})
+        for (uint32_t seed = 1; seed <= 20; ++seed) {
+            std::vector<Centre> c = mixedConfiguration(seed, 30);
+            const double R = factor * criticalRadius(30, 1.0f, 3);
+            expectSameCount(countClusters(c, R, Boundary::Periodic, ws), bruteCount(c, R, Boundary::Periodic),
+                            ("large spheres, seed " + std::to_string(seed)).c_str());
+        }
 }
 
 // Hand-made rings of spheres around the torus: a ring wraps once it
