@@ -17,6 +17,7 @@
 #include "app/row_output.h"
 #include "clusters/cluster_table.h"
 #include "clusters/count_pass.h"
+#include "model/exit_status.h"
 #include "model/params.h"
 #include "model/sphere.h"
 #include "research/merge.h"

@@ -240,7 +240,8 @@ std::string checkTogether(const BatchOptions& o, const std::vector<std::string>&
         const double most = o.radiusUnit == RadiusUnit::Radius ? BATCH_MAX_RADIUS_FACTOR * rc
                                                                : fillingFactor(BATCH_MAX_RADIUS_FACTOR * rc, N, 1.0f, 3);
         return optionOf(o.radiusUnit) + ": a value is out of range (above 0, at most " + formatShort(most) +
-               " for " + std::to_string(N) + " spheres: 10 times the critical radius)";
+               " for " + std::to_string(N) + " spheres: " + formatShort(BATCH_MAX_RADIUS_FACTOR) +
+               " times the critical radius)";
     }
     if (o.thresholds) {
         for (const char* name : {"--picture", "--labels", "--sizes", "--radius-factor", "--radius", "--eta"})
@@ -407,7 +408,7 @@ ParseOutcome parseBatchOptions(const std::vector<std::string>& args)
             problem = whole(1, static_cast<int64_t>(MAX_PASS), n);
             o.firstPass = static_cast<uint64_t>(n);
         } else if (name == "--seed") {
-            problem = whole(0, 4294967295LL, n);
+            problem = whole(0, std::numeric_limits<uint32_t>::max(), n);
             o.seed = static_cast<uint32_t>(n);
         } else if (name == "--jobs") {
             problem = whole(1, BATCH_MAX_JOBS, n);
@@ -425,7 +426,8 @@ ParseOutcome parseBatchOptions(const std::vector<std::string>& args)
             if (parseReal(value, f) != Parsed::Ok)
                 problem = name + ": " + quoted(value) + " is not a finite number";
             else if (!(f > 0.0) || f > BATCH_MAX_DRAW_RADIUS)
-                problem = name + ": " + quoted(value) + " is out of range (above 0, at most 100)";
+                problem = name + ": " + quoted(value) + " is out of range (above 0, at most " +
+                          formatShort(BATCH_MAX_DRAW_RADIUS) + ")";
             o.drawRadius = f;
         } else if (name == "--generator") {
             if (value == "classic")
@@ -451,7 +453,8 @@ ParseOutcome parseBatchOptions(const std::vector<std::string>& args)
             if (!parseBox(value, w, h))
                 problem = "--box: " + quoted(value) + " is not of the form WIDTHxHEIGHT, e.g. 600x600";
             else if (w == 0)
-                problem = "--box: " + quoted(value) + " is out of range (1 to 10000 each)";
+                problem = "--box: " + quoted(value) + " is out of range (1 to " + std::to_string(BATCH_MAX_BOX_SIDE) +
+                          " each)";
             o.boxWidth = w;
             o.boxHeight = h;
         } else if (name == "--views") {

@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "model/sphere.h"
 #include "research/boundary.h"
 #include "research/series.h"
 
 namespace glomeran {
-
-// Exit statuses of glomeran-batch.
-inline constexpr int EXIT_OK = 0;
-inline constexpr int EXIT_FAILED = 1;   // a write failed, memory ran out, a consistency error
-inline constexpr int EXIT_ARGUMENTS = 2; // a wrong argument; nothing was computed or written
 
 // The views a picture can show, in the viewer's fixed drawing order.
 enum BatchView : uint32_t {
@@ -35,9 +31,10 @@ inline constexpr int32_t BATCH_MAX_THROWS = 1000000;
 inline constexpr double BATCH_MAX_RADIUS_FACTOR = 10.0;
 inline constexpr int32_t BATCH_MAX_BOX_SIDE = 10000;
 inline constexpr double BATCH_MAX_DRAW_RADIUS = 100.0;
-// The classic generator's period allows no more; mt19937_64 goes to the
+// The classic generator's first pass throws the viewer's spheres, as
+// "Initialize" does, and its period allows no more; mt19937_64 goes to the
 // limit of the threshold sweep's sphere numbers.
-inline constexpr int32_t BATCH_MAX_SPHERES_CLASSIC = 160000;
+inline constexpr int32_t BATCH_MAX_SPHERES_CLASSIC = MAX_SPHERES;
 inline constexpr int32_t BATCH_MAX_SPHERES = 16777216;
 inline constexpr size_t BATCH_MAX_RADII = 10000;
 inline constexpr int32_t BATCH_MAX_JOBS = 256;

@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "model/exit_status.h"
+
 namespace glomeran {
 
 namespace {
@@ -56,7 +58,7 @@ int rowFailure(const RowOutput& rows, const char* program)
     const std::string message = rowFailureMessage(rows);
     if (!message.empty())
         std::fprintf(stderr, "%s: %s\n", program, message.c_str());
-    return 1;
+    return EXIT_FAILED;
 }
 
 void fillClosedStandardStreams()

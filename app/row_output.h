@@ -6,7 +6,7 @@
 //
 //   RowOutput rows;                  // standard output
 //   if (!writeRow(rows, "%d\t%d\n", pass, clusters) || !flushRows(rows))
-//       return rowFailure(rows, "glomeran-batch");  // status 1
+//       return rowFailure(rows, "glomeran-batch");  // EXIT_FAILED
 
 #include <cstdio>
 #include <string>
@@ -27,7 +27,7 @@ bool flushRows(RowOutput& rows);
 // one is left to read it and that is no news to the one who closed it.
 std::string rowFailureMessage(const RowOutput& rows);
 // Prints the message, if any, on standard error as "program: ..." and gives
-// the exit status of a failed write, 1.
+// the exit status of a failed write, EXIT_FAILED.
 int rowFailure(const RowOutput& rows, const char* program);
 
 // Opens /dev/null read-only on standard input, output and error where they

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "clusters/member_pool.h"
+#include "model/exit_status.h"
 
 namespace glomeran {
 
@@ -31,7 +32,7 @@ Cluster* createClusterTable()
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "glomeran: not enough memory for the %d cluster table entries\n",
                      CLUSTER_TABLE_SIZE);
-        std::exit(1);
+        std::exit(EXIT_FAILED);
     }
     Cluster* table = static_cast<Cluster*>(memory);
     for (int32_t i = 0; i < CLUSTER_TABLE_SIZE; ++i)

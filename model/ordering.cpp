@@ -10,15 +10,6 @@ bool componentGreater(const Sphere* spheres, int32_t i, int32_t j, int32_t index
     return spheres[i].c.comp[index] > spheres[j].c.comp[index];
 }
 
-void swapEntries(int32_t& p, int32_t& q)
-{
-    if (&p == &q)
-        return;
-    const int32_t t = p;
-    p = q;
-    q = t;
-}
-
 void quicksortByComponent(const Sphere* spheres, int32_t* a, int32_t left, int32_t right,
                           int32_t index)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "model/index_list.h"
 #include "model/sphere.h"
@@ -20,6 +21,10 @@ void quicksortByComponent(const Sphere* spheres, int32_t* a, int32_t left, int32
                           int32_t index);
 
 bool componentGreater(const Sphere* spheres, int32_t i, int32_t j, int32_t index);
-void swapEntries(int32_t& p, int32_t& q);
+// The exchange the sort is written with.
+inline void swapEntries(int32_t& p, int32_t& q)
+{
+    std::swap(p, q);
+}
 
 } // namespace glomeran

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "model/exit_status.h"
+
 namespace glomeran {
 
 void reportError(const char* text)
@@ -15,7 +17,7 @@ void reportError(const char* text)
 void fatalExit()
 {
     std::cout.flush();
-    std::exit(1);
+    std::exit(EXIT_FAILED);
 }
 
 } // namespace glomeran

@@ -6,7 +6,7 @@ namespace glomeran {
 // reportError never ends the process; fatal callers follow with fatalExit().
 void reportError(const char* text);
 
-// Normal process exit with status 1, so that buffered output is flushed.
+// Normal process exit with EXIT_FAILED, so that buffered output is flushed.
 [[noreturn]] void fatalExit();
 
 } // namespace glomeran

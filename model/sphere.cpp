@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "model/exit_status.h"
+
 namespace glomeran {
 
 Sphere::Sphere(const Sphere& other)
@@ -29,7 +31,7 @@ Sphere* createSphereArray()
     if (spheres == nullptr) {
         std::fprintf(stderr, "glomeran: not enough memory for the %d sphere records\n",
                      MAX_SPHERES + 1);
-        std::exit(1);
+        std::exit(EXIT_FAILED);
     }
     return spheres;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "model/exit_status.h"
 #include "model/sphere.h"
 #include "platform/console_keys.h"
 #include "platform/display_check.h"
@@ -13,13 +14,6 @@
 #include "platform/main_window.h"
 
 namespace glomeran {
-
-namespace {
-
-// Not the status 1 of the consistency errors: the program never started.
-constexpr int NO_DISPLAY_STATUS = 2;
-
-} // namespace
 
 void setProgramIdentity()
 {
@@ -35,7 +29,7 @@ int runApplication(int argc, char** argv)
         displayProblem(program, [](const char* name) { return std::getenv(name); }, canOpenXDisplay);
     if (!problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
-        return NO_DISPLAY_STATUS;
+        return EXIT_NO_DISPLAY;
     }
 
     resetCentres(SphereArray, 0, MAX_SPHERES, 3);

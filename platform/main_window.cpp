@@ -20,6 +20,7 @@
 #include <new>
 #include <string>
 
+#include "model/exit_status.h"
 #include "model/pause.h"
 #include "platform/console_keys.h"
 #include "platform/dialogs.h"
@@ -84,7 +85,7 @@ bool requestPending(const Viewer& viewer)
 [[noreturn]] void endForLackOfMemory(const std::string& what)
 {
     std::fprintf(stderr, "glomeran: not enough memory for %s\n", what.c_str());
-    std::exit(1);
+    std::exit(EXIT_FAILED);
 }
 
 } // namespace

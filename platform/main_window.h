@@ -81,7 +81,6 @@ private:
     Viewer& viewer_;
     ClientArea* client_ = nullptr;
     std::vector<QAction*> actions_;
-    bool closeWhenIdle_ = false;
 };
 
 } // namespace glomeran

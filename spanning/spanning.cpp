@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <vector>
 
 #include "clusters/combine.h"
@@ -125,26 +126,9 @@ void collectClusterNumbers(const Sphere* spheres, const IndexList& list, IndexLi
 
 int32_t commonNumbers(const IndexList& a, const IndexList& b, IndexList& out)
 {
-    if (a.empty())
-        return 0;
-    int32_t count = 0;
-    auto ia = a.begin();
-    auto ib = b.begin();
-    while (ib != b.end()) {
-        while (*ia < *ib) {
-            if (++ia == a.end())
-                return count;
-        }
-        if (*ia == *ib) {
-            ++count;
-            out.push_back(*ib);
-            ++ib;
-        } else {
-            while (ib != b.end() && *ib < *ia)
-                ++ib;
-        }
-    }
-    return count;
+    const size_t before = out.size();
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return static_cast<int32_t>(out.size() - before);
 }
 
 void markDirection(Cluster* table, const IndexList& clusters, int32_t k)

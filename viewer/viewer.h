@@ -40,6 +40,8 @@ struct Settings {
     int32_t roundRectArmed = 0;
     bool countIsCurrent = false;
     bool spanningIsCurrent = false;
+
+    friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // The pulled box, where the button went down, and what the next paint serves.
@@ -51,6 +53,8 @@ struct BoxSelection {
     int32_t ellipseRequested = 0;
     int32_t rectRequested = 0;
     int32_t roundRectRequested = 0;
+
+    friend bool operator==(const BoxSelection&, const BoxSelection&) = default;
 };
 
 // The viewer's program-wide state. The spheres and the cluster table are the
@@ -61,6 +65,8 @@ struct Viewer {
     int32_t biggestClusterSize = 0;
     int32_t roundRectCornerW = 20;
     int32_t roundRectCornerH = 20;
+
+    friend bool operator==(const Viewer&, const Viewer&) = default;
 };
 
 // ---- Commands ---------------------------------------------------------

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "app/batch_options.h"
+#include "model/exit_status.h"
 #include "model/params.h"
+#include "research/series.h"
 
 using namespace glomeran;
 
@@ -97,6 +101,35 @@ TEST(BatchOptions, Help)
     EXPECT_EQ(parse({"--help"}).status, ParseStatus::Help);
     EXPECT_EQ(parse({"--spheres", "5", "--help"}).status, ParseStatus::Help);
     EXPECT_NE(batchUsage().find("--radius-factor"), std::string::npos);
+}
+
+// The help states the limits the options are held to.
+TEST(BatchOptions, HelpStatesTheLimits)
+{
+    const auto real = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        return std::string(text);
+    };
+    const auto whole = [](auto v) { return std::to_string(v); };
+    const std::string stated[] = {
+        "1 to " + whole(BATCH_MAX_SPHERES_CLASSIC) + " with the classic generator, to " + whole(BATCH_MAX_SPHERES),
+        "passes, 1 to " + whole(BATCH_MAX_THROWS) + " (default 1)",
+        "0 to " + whole(std::numeric_limits<uint32_t>::max()) + " (default 4)",
+        "threads, 1 to " + whole(BATCH_MAX_JOBS) + " (default 1)",
+        "above 0, at most " + real(BATCH_MAX_RADIUS_FACTOR) + "\n",
+        "Picture of the last pass (free boundaries, at most " + whole(MAX_SPHERES) + " spheres)",
+        "size of the box, 1 to " + whole(BATCH_MAX_BOX_SIDE) + " each",
+        "above 0 and at most " + real(BATCH_MAX_DRAW_RADIUS) + " (default 1.0)",
+        "throws all " + whole(MAX_SPHERES) + " spheres",
+        "(" + whole(lastClassicPass(MAX_SPHERES)) + " for " + whole(MAX_SPHERES) + ")",
+        "free runs of at\nmost " + whole(MAX_SPHERES) + " spheres",
+        "exit\nstatus " + whole(EXIT_ARGUMENTS) + ". A failed write or too little memory: exit status " +
+            whole(EXIT_FAILED) + ".",
+    };
+    const std::string usage = batchUsage();
+    for (const std::string& text : stated)
+        EXPECT_NE(usage.find(text), std::string::npos) << text;
 }
 
 TEST(BatchOptions, ViewNames)

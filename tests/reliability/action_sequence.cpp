@@ -240,34 +240,6 @@ bool isCommand(uint16_t id)
     return std::find(MENU_COMMANDS.begin(), MENU_COMMANDS.end(), id) != MENU_COMMANDS.end();
 }
 
-bool sameSettings(const Settings& a, const Settings& b)
-{
-    return a.numSpheres == b.numSpheres && a.radiusFactor == b.radiusFactor &&
-           a.drawRadiusFactor == b.drawRadiusFactor && a.drawLoops == b.drawLoops && a.throwLoop == b.throwLoop &&
-           a.initialShow == b.initialShow && a.showClusterwise == b.showClusterwise && a.showXY == b.showXY &&
-           a.showXZ == b.showXZ && a.showXZZ == b.showXZZ && a.showRandomly == b.showRandomly &&
-           a.showZDecreasing == b.showZDecreasing && a.showZIncreasing == b.showZIncreasing &&
-           a.effect3D == b.effect3D && a.stopAtHalf == b.stopAtHalf && a.pauseBetweenShows == b.pauseBetweenShows &&
-           a.pauseEachSphere == b.pauseEachSphere && a.biggestOnly == b.biggestOnly &&
-           a.redSpanning == b.redSpanning && a.circlePen == b.circlePen && a.clusterViewArmed == b.clusterViewArmed &&
-           a.ellipseArmed == b.ellipseArmed && a.rectArmed == b.rectArmed && a.roundRectArmed == b.roundRectArmed &&
-           a.countIsCurrent == b.countIsCurrent && a.spanningIsCurrent == b.spanningIsCurrent;
-}
-
-bool sameSelection(const BoxSelection& a, const BoxSelection& b)
-{
-    return a.box == b.box && a.boxAnchorX == b.boxAnchorX && a.boxAnchorY == b.boxAnchorY &&
-           a.clusterViewRequested == b.clusterViewRequested && a.ellipseRequested == b.ellipseRequested &&
-           a.rectRequested == b.rectRequested && a.roundRectRequested == b.roundRectRequested;
-}
-
-bool sameViewer(const Viewer& a, const Viewer& b)
-{
-    return sameSettings(a.settings, b.settings) && sameSelection(a.selection, b.selection) &&
-           a.biggestClusterSize == b.biggestClusterSize && a.roundRectCornerW == b.roundRectCornerW &&
-           a.roundRectCornerH == b.roundRectCornerH;
-}
-
 std::string boxText(const Rect& r)
 {
     return "(" + number(r.left) + ", " + number(r.top) + ", " + number(r.right) + ", " + number(r.bottom) + ")";
@@ -534,7 +506,7 @@ std::string SequenceRunner::command(uint16_t id)
     if (!isCommand(id)) {
         if (result.isCommand)
             return "id " + number(id) + " taken for a command";
-        if (!sameViewer(before, viewer_))
+        if (before != viewer_)
             return "id " + number(id) + " changed the viewer's state";
         return {};
     }
@@ -552,7 +524,7 @@ std::string SequenceRunner::command(uint16_t id)
     if (result.action != wanted)
         return "command " + number(id) + " asks the window for the wrong action";
     if (wanted != WindowAction::None) {
-        if (!sameViewer(before, viewer_))
+        if (before != viewer_)
             return "command " + number(id) + " changed the viewer's state";
         if (wanted == WindowAction::OpenStatus) {
             const std::vector<std::string> lines = statusLines(viewer_.settings);
@@ -562,7 +534,7 @@ std::string SequenceRunner::command(uint16_t id)
         return {};
     }
     // A command never touches the box or the requests.
-    if (!sameSelection(before.selection, viewer_.selection))
+    if (before.selection != viewer_.selection)
         return "command " + number(id) + " changed the box or the requests";
 
     const Settings& s = viewer_.settings;
@@ -590,7 +562,7 @@ std::string SequenceRunner::press(uint16_t x, uint16_t y, uint32_t keys)
     expected.selection.boxAnchorY = y;
     if (before.selection.ellipseRequested)
         expected.settings.ellipseArmed = 1;
-    if (!sameViewer(expected, viewer_))
+    if (expected != viewer_)
         return "a press changed more than the anchor";
     return {};
 }
@@ -614,7 +586,7 @@ std::string SequenceRunner::move(uint16_t x, uint16_t y, uint32_t keys)
 
     const bool armed = s.ellipseArmed || s.rectArmed || s.roundRectArmed || s.clusterViewArmed;
     if (keys == 0 || !armed) {
-        if (drew || !sameViewer(before, viewer_))
+        if (drew || before != viewer_)
             return "a move with nothing to show drew or changed the state";
         return {};
     }
@@ -628,7 +600,7 @@ std::string SequenceRunner::move(uint16_t x, uint16_t y, uint32_t keys)
         return "the band took " + number(dc.drawingCalls()) + " drawing calls, not " + number(wantedCalls);
     Viewer expected = before;
     expected.selection.box = wanted;
-    if (!sameViewer(expected, viewer_))
+    if (expected != viewer_)
         return "a move changed more than the box";
     return {};
 }
@@ -709,7 +681,7 @@ std::string SequenceRunner::paintNow(bool fromRelease)
         return "the paint made " + number(dc.created()) + " drawing objects, not " + number(wantedObjects);
 
     if (!shapesAsked && !runAsked) {
-        if (dc.drawingCalls() != 0 || !sameViewer(before, viewer_))
+        if (dc.drawingCalls() != 0 || before != viewer_)
             return "a paint without a request drew or changed the state";
         return {};
     }

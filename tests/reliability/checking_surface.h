@@ -36,7 +36,6 @@ public:
     // area (edges included) and ellipses in area grown by ellipseMargin on
     // every side. Shapes without area draw nothing and are not checked.
     void allowOnly(const Rect& area, int32_t ellipseMargin);
-    void allowEverything() { limited_ = false; }
 
     int32_t created() const { return created_; }
     int32_t alive() const { return alive_; }

@@ -62,8 +62,6 @@ public:
     const Object& object(DrawObject handle) const;
     Colour brushColour(const Call& call) const { return object(call.brush).colour; }
     const Object& penOf(const Call& call) const { return object(call.pen); }
-    DrawObject selectedBrush() const { return brush_; }
-    DrawObject selectedPen() const { return pen_; }
     // Objects made by Create* and not yet deleted.
     int32_t aliveCount() const;
     int32_t createdCount() const { return created_; }

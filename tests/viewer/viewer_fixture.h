@@ -141,10 +141,4 @@ inline std::string flatEllipse(const ScreenScale& sc, const Rect& box, double u,
     return rectText("Ellipse", int32_t(cx - rx), int32_t(cy - ry), int32_t(cx + rx), int32_t(cy + ry));
 }
 
-inline std::string ellipseText(int32_t l, int32_t t, int32_t r, int32_t b)
-{
-    return "Ellipse(" + std::to_string(l) + ", " + std::to_string(t) + ", " + std::to_string(r) + ", " +
-           std::to_string(b) + ")";
-}
-
 } // namespace glomeran
