@@ -21,7 +21,7 @@ namespace glomeran {
 // only as long as the window system insists, is white beyond it.
 class ClientArea : public QWidget {
 public:
-    ClientArea(Viewer& viewer, QWidget* parent);
+    ClientArea(Viewer& viewer, const ModelContext& model, QWidget* parent);
 
     const QImage& image() const { return image_; }
     // String 106, each line centred, from the top.
@@ -50,6 +50,7 @@ private:
     void flushDrawn();
 
     Viewer& viewer_;
+    const ModelContext model_;
     QImage image_;
     bool running_ = false;
     // The band is being shown: its repaint is not a paint that serves
@@ -61,7 +62,7 @@ private:
 
 class MainWindow : public QMainWindow {
 public:
-    explicit MainWindow(Viewer& viewer);
+    MainWindow(Viewer& viewer, const ModelContext& model);
 
     ClientArea* clientArea() const { return client_; }
     // The menu item that sends this command, nullptr if none.
@@ -79,6 +80,7 @@ private:
     QAction* addCommand(QWidget* owner, const MenuEntry& entry);
 
     Viewer& viewer_;
+    const ModelContext model_;
     ClientArea* client_ = nullptr;
     std::vector<QAction*> actions_;
 };

@@ -2,6 +2,7 @@
 
 #include "clusters/cluster_table.h"
 #include "clusters/count_pass.h"
+#include "clusters/search_state.h"
 #include "spanning/spanning.h"
 
 #include <algorithm>
@@ -121,9 +122,10 @@ BruteCount viewerCount(const std::vector<Centre>& centres, double R)
             spheres[static_cast<size_t>(i) + 1].c.comp[k] = centres[static_cast<size_t>(i)].x[k];
     setRadii(spheres.data(), 1, n, R);
     std::vector<Cluster> table(static_cast<size_t>(n) + 1);
+    SearchWorkspace workspace;
     IndexList all;
     appendRange(all, n);
-    const CountResult count = countSpheres(spheres.data(), all, table.data(), n, R);
+    const CountResult count = countSpheres({spheres.data(), table.data(), &workspace}, all, n, R);
     markSpanningInUnitCube(spheres.data(), all, table.data(), n, R);
 
     BruteCount out;
