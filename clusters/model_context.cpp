@@ -6,13 +6,20 @@
 
 namespace glomeran {
 
-ModelStorage::ModelStorage()
-    : spheres(createSphereArray()), table(createClusterTable(pool)), workspace(std::make_unique<SearchWorkspace>())
+void WorkspaceDeleter::operator()(SearchWorkspace* workspace) const
+{
+    delete workspace;
+}
+
+OwnedWorkspace makeWorkspace()
+{
+    return OwnedWorkspace(new SearchWorkspace);
+}
+
+ModelStorage::ModelStorage() : spheres(createSphereArray()), table(createClusterTable(pool)), workspace(makeWorkspace())
 {
     resetCentres(spheres.data(), 0, MAX_SPHERES, 3);
 }
-
-ModelStorage::~ModelStorage() = default;
 
 void prepareWorkspace(const ModelContext& model, int32_t n)
 {

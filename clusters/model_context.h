@@ -11,6 +11,13 @@ namespace glomeran {
 
 struct SearchWorkspace;
 
+// A workspace of its own, for a context over arrays kept elsewhere.
+struct WorkspaceDeleter {
+    void operator()(SearchWorkspace* workspace) const;
+};
+using OwnedWorkspace = std::unique_ptr<SearchWorkspace, WorkspaceDeleter>;
+OwnedWorkspace makeWorkspace();
+
 // What a count works on and writes into: the spheres, numbered
 // 0..MAX_SPHERES; the cluster table, one entry per number; and the working
 // arrays of the fast search. A context serves one count at a time.
@@ -29,7 +36,6 @@ struct ModelContext {
 // counts, unless prepared.
 struct ModelStorage {
     ModelStorage();
-    ~ModelStorage();
     ModelStorage(const ModelStorage&) = delete;
     ModelStorage& operator=(const ModelStorage&) = delete;
 
@@ -39,7 +45,7 @@ struct ModelStorage {
     // Before the table: its lists give their nodes back to it.
     MemberPool pool;
     std::vector<Cluster> table;
-    std::unique_ptr<SearchWorkspace> workspace;
+    OwnedWorkspace workspace;
 };
 
 // The workspace grown for counts of up to n spheres, so that the first of

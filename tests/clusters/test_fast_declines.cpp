@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <limits>
@@ -18,6 +17,7 @@
 #include "fixtures.h"
 #include "model/params.h"
 #include "support/child.h"
+#include "test_fast_identity.h"
 
 using namespace glomeran;
 
@@ -196,8 +196,7 @@ const Case CASES[] = {
 
 // What the count, or the cell-by-cell route alone, writes to standard
 // output and leaves behind, as text; run in a child, since for some inputs
-// the cell-by-cell route ends the process. The cell-by-cell route ends it
-// where the count would, on the total it reports.
+// the cell-by-cell route ends the process.
 std::string routeInChild(const Case& c, bool cellByCell)
 {
     const ChildResult r = runInChild([&] {
@@ -206,19 +205,10 @@ std::string routeInChild(const Case& c, bool cellByCell)
         const Input in = c.prepare(model);
         int32_t K = 0;
         int32_t biggest = 0;
-        if (cellByCell) {
-            const FastCount count = cellByCellSearch(c.depth, model.spheres, in.all, model.table);
-            const auto N = static_cast<int32_t>(in.all.size());
-            if (count.total != N) {
-                std::cout << "ERROR: not all the spheres are in clusters!\n"
-                          << "number of spheres: N=" << N << "  counted=" << count.total << '\n';
-                std::exit(1);
-            }
-            K = count.next - 1;
-            biggest = count.biggest;
-        } else {
+        if (cellByCell)
+            K = cellByCellAsTheCount(c.depth, model, in.all, biggest);
+        else
             K = findClusters(c.depth, model, in.all, biggest);
-        }
         const State state = stateOf(model, in.last);
         std::cout << "K=" << K << " biggest=" << biggest << '\n';
         for (size_t i = 0; i < state.spheres.size(); ++i) {

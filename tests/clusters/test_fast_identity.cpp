@@ -229,9 +229,7 @@ TEST_F(FastIdentity, OverlapsAtTheSlabEdgesAreJoinedAtEveryDepth)
 using Prepare = void (*)(const ModelContext&, int32_t);
 
 // What a count writes to standard output and leaves behind, as text, so
-// that runs that end the process compare as well as runs that return. The
-// cell-by-cell route ends the process where the count would, on the total
-// it reports.
+// that runs that end the process compare as well as runs that return.
 std::string countInChild(const ModelContext& model, bool cellByCell, int32_t n, int32_t L,
                          const std::vector<int32_t>& order, Prepare prepare)
 {
@@ -240,19 +238,10 @@ std::string countInChild(const ModelContext& model, bool cellByCell, int32_t n, 
         const IndexList all(order.begin(), order.end());
         int32_t K = 0;
         int32_t biggest = 0;
-        if (cellByCell) {
-            const FastCount count = cellByCellSearch(L, model.spheres, all, model.table);
-            const auto N = static_cast<int32_t>(all.size());
-            if (count.total != N) {
-                std::cout << "ERROR: not all the spheres are in clusters!\n"
-                          << "number of spheres: N=" << N << "  counted=" << count.total << '\n';
-                std::exit(1);
-            }
-            K = count.next - 1;
-            biggest = count.biggest;
-        } else {
+        if (cellByCell)
+            K = cellByCellAsTheCount(L, model, all, biggest);
+        else
             K = findClusters(L, model, all, biggest);
-        }
         std::ostringstream out;
         out << "K=" << K << " biggest=" << biggest << '\n';
         for (int32_t s = 0; s <= n; ++s)

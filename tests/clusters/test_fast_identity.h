@@ -33,6 +33,11 @@ struct CountRun {
 // partition, and the spanning clusters if asked, with the reference.
 ::testing::AssertionResult sameAsCellByCell(const ModelContext& model, int32_t n, const CountRun& run);
 
+// The cell-by-cell route alone, as findClusters ends it: the process ends
+// with the count's message when not every listed sphere was counted.
+// Returns K.
+int32_t cellByCellAsTheCount(int32_t L, const ModelContext& model, const IndexList& all, int32_t& biggest);
+
 // The same for the starting state as it is: nothing is cleared before the
 // count, so labels or members left over stay in place for both (and the
 // reference, which knows nothing of them, is not asked).

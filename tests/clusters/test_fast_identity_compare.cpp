@@ -1,7 +1,9 @@
 #include "test_fast_identity.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -188,6 +190,19 @@ IndexList listFor(int32_t n, const CountRun& run)
 }
 
 } // namespace
+
+int32_t cellByCellAsTheCount(int32_t L, const ModelContext& model, const IndexList& all, int32_t& biggest)
+{
+    const FastCount count = cellByCellSearch(L, model.spheres, all, model.table);
+    const auto N = static_cast<int32_t>(all.size());
+    if (count.total != N) {
+        std::cout << "ERROR: not all the spheres are in clusters!\n"
+                  << "number of spheres: N=" << N << "  counted=" << count.total << '\n';
+        std::exit(1);
+    }
+    biggest = count.biggest;
+    return count.next - 1;
+}
 
 ::testing::AssertionResult sameAsCellByCell(const ModelContext& model, int32_t n, const CountRun& run)
 {
