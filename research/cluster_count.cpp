@@ -11,7 +11,7 @@ namespace {
 
 // Free flags: bit 2k for the low face of direction k, bit 2k + 1 for the
 // high face, with the viewer's face rule at radius R.
-void setFaceFlags(const CellGrid& grid, double R, UnionFind& sets)
+void setFaceFlags(const CellGrid& grid, double R, SphereSets& sets)
 {
     const float low = static_cast<float>(R);
     const float high = static_cast<float>(1.0 - R);
@@ -89,7 +89,7 @@ void joinDensely(CountWorkspace& ws, double limit)
     const int32_t side = g.side;
     const int32_t* start = g.start.data();
     const Centre* pts = g.points.data();
-    UnionFind& sets = ws.sets;
+    SphereSets& sets = ws.sets;
     const int32_t zero[3] = {0, 0, 0};
     const int32_t cells = side * side * side;
     for (int32_t c = 0; c < cells; ++c)
@@ -179,7 +179,7 @@ void joinEveryCellPair(CountWorkspace& ws, double limit)
     const int32_t side = g.side;
     const int32_t* start = g.start.data();
     const Centre* pts = g.points.data();
-    UnionFind& sets = ws.sets;
+    SphereSets& sets = ws.sets;
     const int32_t zero[3] = {0, 0, 0};
     const int32_t cells = side * side * side;
     for (int32_t c = 0; c < cells; ++c)
@@ -235,7 +235,7 @@ ClusterCount countClusters(const std::vector<Centre>& centres, double R, Boundar
         buildGridOfSide(centres, denseSide(R, boundary), boundary == Boundary::Free ? FREE_EXTENT : 1.0, true, ws.grid);
     else
         buildGrid(centres, reach, boundary, true, ws.grid);
-    UnionFind& sets = ws.sets;
+    SphereSets& sets = ws.sets;
     resetSets(sets, N, boundary == Boundary::Periodic);
     if (boundary == Boundary::Free)
         setFaceFlags(ws.grid, R, sets);

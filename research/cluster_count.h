@@ -33,7 +33,7 @@ struct SizeCount {
 // Kept between counts so that a series allocates once.
 struct CountWorkspace {
     CellGrid grid;
-    UnionFind sets;
+    SphereSets sets;
     std::vector<int32_t> scratch;
 };
 

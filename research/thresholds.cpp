@@ -170,7 +170,7 @@ void scanPairs(ThresholdWorkspace& ws, const Stage& stage)
     ws.pairs.clear();
     ws.pairs.reserve(static_cast<size_t>(std::min(expected, N * (N - 1.0) / 2.0) * 1.02 + 64.0));
     const int32_t* order = ws.grid.order.data();
-    UnionFind& sets = ws.sets;
+    SphereSets& sets = ws.sets;
     forEachClosePair<B>(ws.grid, limit, [&](int32_t i, int32_t j, double d2, const int32_t* s) {
         if (d2 < below)
             return;
@@ -238,7 +238,7 @@ bool sweepStage(ThresholdWorkspace& ws, const Stage& stage, SweepState& state, T
     scanPairs<B>(ws, stage);
     if constexpr (B == Boundary::Free)
         scanFaces(ws, stage);
-    UnionFind& sets = ws.sets;
+    SphereSets& sets = ws.sets;
     if (stage.floor > stage.lo)
         for (size_t i = 0; i < sets.parent.size(); ++i)
             if (sets.parent[i] < 0)

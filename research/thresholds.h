@@ -43,7 +43,7 @@ struct ThresholdWorkspace {
     std::vector<Centre> input;     // the caller's, during a sweep
     std::vector<Centre> canonical; // the first stage's grid order, once a later stage regrids
     CellGrid grid;
-    UnionFind sets;
+    SphereSets sets;
     std::vector<ThresholdPair> pairs;
     std::vector<FaceContact> faces;
     std::vector<uint32_t> bucketStarts;

@@ -18,13 +18,13 @@ struct Shift {
 // Periodic flags of a set that wraps in x, y and z.
 inline constexpr uint8_t WRAPS_EVERY_WAY = 7;
 
-struct UnionFind {
+struct SphereSets {
     std::vector<int32_t> parent; // a root holds -(its set's size)
     std::vector<uint8_t> flags;  // per root: what its set touches or wraps
     std::vector<Shift> shift;    // periodic only: image shift relative to the parent
 };
 
-inline void resetSets(UnionFind& u, int32_t n, bool periodic)
+inline void resetSets(SphereSets& u, int32_t n, bool periodic)
 {
     u.parent.assign(static_cast<size_t>(n), -1);
     u.flags.assign(static_cast<size_t>(n), 0);
@@ -35,7 +35,7 @@ inline void resetSets(UnionFind& u, int32_t n, bool periodic)
 }
 
 // Halves the path as it goes: free sets only (see rootOf).
-inline int32_t findRoot(UnionFind& u, int32_t x)
+inline int32_t findRoot(SphereSets& u, int32_t x)
 {
     int32_t* parent = u.parent.data();
     while (parent[x] >= 0) {
@@ -51,7 +51,7 @@ inline int32_t findRoot(UnionFind& u, int32_t x)
 
 // The root of x without shortening the path: safe on periodic sets, whose
 // shifts a plain findRoot would leave wrong.
-inline int32_t rootOf(const UnionFind& u, int32_t x)
+inline int32_t rootOf(const SphereSets& u, int32_t x)
 {
     const int32_t* parent = u.parent.data();
     while (parent[x] >= 0)
@@ -60,7 +60,7 @@ inline int32_t rootOf(const UnionFind& u, int32_t x)
 }
 
 // The root of x, and in `at` the shift of x relative to the root.
-inline int32_t findRoot(UnionFind& u, int32_t x, Shift& at)
+inline int32_t findRoot(SphereSets& u, int32_t x, Shift& at)
 {
     int32_t* parent = u.parent.data();
     Shift* shift = u.shift.data();
@@ -80,7 +80,7 @@ inline int32_t findRoot(UnionFind& u, int32_t x, Shift& at)
 }
 
 // Joins the sets of i and j; returns the root of the joined set.
-inline int32_t joinSets(UnionFind& u, int32_t i, int32_t j)
+inline int32_t joinSets(SphereSets& u, int32_t i, int32_t j)
 {
     int32_t a = findRoot(u, i);
     int32_t b = findRoot(u, j);
@@ -99,7 +99,7 @@ inline int32_t joinSets(UnionFind& u, int32_t i, int32_t j)
 // from x_j - x_i: unwrapped, j's image lies s lower than i's. Sets bit k of
 // the root's flags when the edge closes a path winding in direction k.
 // Returns the root of the joined set.
-inline int32_t joinSetsWrapped(UnionFind& u, int32_t i, int32_t j, const int32_t s[3])
+inline int32_t joinSetsWrapped(SphereSets& u, int32_t i, int32_t j, const int32_t s[3])
 {
     // Within a set that wraps every way already there is nothing to learn:
     // the roots alone tell, without adding up shifts.

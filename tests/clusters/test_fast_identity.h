@@ -38,10 +38,4 @@ struct CountRun {
 // Returns K.
 int32_t cellByCellAsTheCount(int32_t L, const ModelContext& model, const IndexList& all, int32_t& biggest);
 
-// The same for the starting state as it is: nothing is cleared before the
-// count, so labels or members left over stay in place for both (and the
-// reference, which knows nothing of them, is not asked).
-::testing::AssertionResult sameAsCellByCellFromCurrentState(const ModelContext& model, int32_t n,
-                                                            const CountRun& run);
-
 } // namespace glomeran

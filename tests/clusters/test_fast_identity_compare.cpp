@@ -146,15 +146,12 @@ IndexList listFor(int32_t n, const CountRun& run)
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult runBoth(const ModelContext& model, int32_t n, const CountRun& run, bool clearFirst)
+::testing::AssertionResult runBoth(const ModelContext& model, int32_t n, const CountRun& run)
 {
-    if (clearFirst) {
-        setClusterNumbers(model.spheres, 1, n, 0);
-        resetClusters(model.table, n);
-    }
-    // With the preconditions in place neither count touches an entry above
-    // n; a state left over may make them touch any.
-    const int32_t entries = clearFirst ? n : CLUSTER_TABLE_SIZE - 1;
+    setClusterNumbers(model.spheres, 1, n, 0);
+    resetClusters(model.table, n);
+    // With the preconditions in place neither count touches an entry above n.
+    const int32_t entries = n;
     std::vector<Sphere> cellSpheres(static_cast<size_t>(n) + 1);
     for (int32_t i = 0; i <= n; ++i)
         copyRaw(model.spheres[i], cellSpheres[i]);
@@ -182,9 +179,9 @@ IndexList listFor(int32_t n, const CountRun& run)
         return ::testing::AssertionFailure() << "the cell-by-cell route counted " << count.total << " of "
                                              << all.size();
     const ::testing::AssertionResult same = compare(fast, cells);
-    // The reference counts 1..n, and knows nothing of labels left over.
+    // The reference counts 1..n.
     const bool everySphere = run.order.empty() || run.order.size() == static_cast<size_t>(n);
-    if (!same || !clearFirst || !everySphere)
+    if (!same || !everySphere)
         return same;
     return sameAsReference(model, n, K, biggest, run.spanWidth);
 }
@@ -206,13 +203,7 @@ int32_t cellByCellAsTheCount(int32_t L, const ModelContext& model, const IndexLi
 
 ::testing::AssertionResult sameAsCellByCell(const ModelContext& model, int32_t n, const CountRun& run)
 {
-    return runBoth(model, n, run, true);
-}
-
-::testing::AssertionResult sameAsCellByCellFromCurrentState(const ModelContext& model, int32_t n,
-                                                            const CountRun& run)
-{
-    return runBoth(model, n, run, false);
+    return runBoth(model, n, run);
 }
 
 } // namespace glomeran
