@@ -19,8 +19,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:ha
 # The fuzz target: a build of its own with clang and libFuzzer, no Qt. Every
 # kept input once, then a short search from them; what the search finds goes
 # to a scratch directory, not into the kept corpus, and a failing input is
-# written to build-fuzz/ as crash-<hash>.
-cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# written to build-fuzz/ as crash-<hash>. A build-fuzz/ once configured from
+# fuzz/ alone cannot be configured from the top.
+if grep -qx 'CMAKE_HOME_DIRECTORY:INTERNAL=.*/fuzz' build-fuzz/CMakeCache.txt 2>/dev/null; then
+  rm -rf build-fuzz
+fi
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOMERAN_FUZZ=ON \
+  -DGLOMERAN_WERROR=ON
 cmake --build build-fuzz -j "$jobs"
 build-fuzz/glomeran-fuzz -artifact_prefix=build-fuzz/ fuzz/corpus/*
 fuzz_found=$(mktemp -d)
