@@ -236,7 +236,7 @@ Rect ImageSurface::drawableArea()
     return area;
 }
 
-void ImageSurface::damage(const Rect& r)
+void ImageSurface::damage(const Rect& r) const
 {
     if (onDamage && !isRectEmpty(r))
         onDamage(r);
