@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, then the whole suite again
-# under the address and undefined-behaviour sanitizers.
+# Checks the layout of the sources, builds with every warning an error and
+# runs clang-tidy, runs every test, then the whole suite again under the
+# address and undefined-behaviour sanitizers, then the fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 jobs=$(nproc)
 
+bash scripts/format.sh --check
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOMERAN_WERROR=ON
 cmake --build build -j "$jobs"
+bash scripts/tidy.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLOMERAN_SANITIZE=ON -DGLOMERAN_WERROR=ON
