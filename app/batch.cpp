@@ -15,11 +15,11 @@
 #include "app/progress.h"
 #include "app/quoted.h"
 #include "app/row_output.h"
-#include "clusters/cluster_table.h"
 #include "clusters/count_pass.h"
 #include "model/exit_status.h"
 #include "model/params.h"
 #include "model/sphere.h"
+#include "platform/program_model.h"
 #include "research/merge.h"
 #include "research/run.h"
 #include "research/summary.h"
@@ -60,35 +60,35 @@ RunPlan planOf(const BatchOptions& o)
     return plan;
 }
 
-// The viewer's count of the last pass in the program's own sphere array and
-// cluster table, which the picture draws from; its numbers are the labels
-// of free runs.
-int32_t countAsTheViewer(const std::vector<Centre>& centres, double R)
+// The viewer's count of the last pass in the program's own model, which the
+// picture draws from; its numbers are the labels of free runs.
+int32_t countAsTheViewer(const ModelContext& model, const std::vector<Centre>& centres, double R)
 {
     const auto N = static_cast<int32_t>(centres.size());
-    resetCentres(SphereArray, 0, MAX_SPHERES, 3);
+    resetCentres(model.spheres, 0, MAX_SPHERES, 3);
     for (int32_t i = 0; i < N; ++i)
         for (int32_t k = 0; k < 3; ++k)
-            SphereArray[i + 1].c.comp[k] = centres[static_cast<size_t>(i)].x[k];
-    setRadii(SphereArray, 1, N, R);
+            model.spheres[i + 1].c.comp[k] = centres[static_cast<size_t>(i)].x[k];
+    setRadii(model.spheres, 1, N, R);
     IndexList all;
     appendRange(all, N);
-    const CountResult count = countSpheres(SphereArray, all, ClusterTable, N, R);
-    markSpanningInUnitCube(SphereArray, all, ClusterTable, N, R);
+    const CountResult count = countSpheres(model, all, N, R);
+    markSpanningInUnitCube(model.spheres, all, model.table, N, R);
     return count.biggest;
 }
 
-// --labels: the last pass at the last radius.
+// --labels: the last pass at the last radius, read from the spheres the
+// viewer counted if it did (viewerCounted not null).
 std::string writeLabels(const BatchOptions& o, const RunPlan& plan, const std::vector<Centre>& centres,
-                        bool viewerCounted)
+                        const Sphere* viewerCounted)
 {
     const double R = plan.radii.back();
     std::vector<int32_t> cluster;
     std::vector<int32_t> size;
     if (viewerCounted) {
         for (int32_t s = 1; s <= plan.spheres; ++s) {
-            cluster.push_back(SphereArray[s].clno);
-            size.push_back(SphereArray[s].clsize);
+            cluster.push_back(viewerCounted[s].clno);
+            size.push_back(viewerCounted[s].clsize);
         }
     } else {
         CountWorkspace ws;
@@ -196,13 +196,15 @@ int run(const BatchOptions& o)
         centresOfPass(plan, plan.firstPass + plan.passes - 1, last);
         const double R = plan.radii.back();
         const bool viewer = plan.boundary == Boundary::Free && plan.spheres <= MAX_SPHERES;
-        const int32_t biggest = viewer ? countAsTheViewer(last, R) : 0;
+        const ModelContext model = programModel();
+        const int32_t biggest = viewer ? countAsTheViewer(model, last, R) : 0;
         if (!o.labels.empty())
-            if (const std::string problem = writeLabels(o, plan, last, viewer); !problem.empty())
+            if (const std::string problem = writeLabels(o, plan, last, viewer ? model.spheres : nullptr);
+                !problem.empty())
                 return failure(problem);
         if (!o.picture.empty())
             if (const std::string problem =
-                    writePicture(o, R / criticalRadius(plan.spheres, 1.0f, 3), biggest);
+                    writePicture(o, model, R / criticalRadius(plan.spheres, 1.0f, 3), biggest);
                 !problem.empty())
                 return failure(problem);
     }

@@ -66,7 +66,8 @@ Viewer pictureViewer(const BatchOptions& o, double radiusFactor, int32_t biggest
     return viewer;
 }
 
-std::string writePicture(const BatchOptions& options, double radiusFactor, int32_t biggestClusterSize)
+std::string writePicture(const BatchOptions& options, const ModelContext& model, double radiusFactor,
+                         int32_t biggestClusterSize)
 {
     std::string memory = "not enough memory for a picture of " + std::to_string(options.boxWidth) + "x" +
                                std::to_string(options.boxHeight);
@@ -78,7 +79,7 @@ std::string writePicture(const BatchOptions& options, double radiusFactor, int32
         {
             ImageSurface surface(image);
             Viewer viewer = pictureViewer(options, radiusFactor, biggestClusterSize);
-            paint(viewer, surface, RunEnvironment{});
+            paint(viewer, model, surface, RunEnvironment{});
         }
         // Encoded in memory and written through a descriptor of our own: a
         // failed write is then seen, whatever a Qt device would report.

@@ -22,9 +22,10 @@ std::string checkPictureTarget(const std::string& path);
 // count again.
 Viewer pictureViewer(const BatchOptions& options, double radiusFactor, int32_t biggestClusterSize);
 
-// Draws the last pass into a picture that starts white, as the erased
-// window does, and writes it as an output file (app/output_file.h). Empty
-// on success, else the problem in one line.
-std::string writePicture(const BatchOptions& options, double radiusFactor, int32_t biggestClusterSize);
+// Draws the last pass, counted in model, into a picture that starts white,
+// as the erased window does, and writes it as an output file
+// (app/output_file.h). Empty on success, else the problem in one line.
+std::string writePicture(const BatchOptions& options, const ModelContext& model, double radiusFactor,
+                         int32_t biggestClusterSize);
 
 } // namespace glomeran

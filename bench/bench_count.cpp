@@ -1,5 +1,5 @@
-// The count, the spanning detection and what they are held to: the
-// union-find yardstick and the step-by-step count of the tests.
+// The count, the spanning detection and what the count is held to: the
+// union-find yardstick and the cell-by-cell route.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +12,6 @@
 #include "model/depth.h"
 #include "model/random.h"
 #include "spanning/spanning.h"
-#include "support/plain_count.h"
 #include "support/union_find_count.h"
 
 using namespace glomeran;
@@ -21,16 +20,17 @@ namespace {
 
 void BM_Throw160000(benchmark::State& state)
 {
-    resetCentres(SphereArray, 0, MAX_SPHERES, 3);
+    Sphere* spheres = benchModel().spheres;
+    resetCentres(spheres, 0, MAX_SPHERES, 3);
     for (auto _ : state) {
         seedGenerator(4);
-        throwSpheres(SphereArray, 1, MAX_SPHERES);
+        throwSpheres(spheres, 1, MAX_SPHERES);
         benchmark::ClobberMemory();
     }
     state.counters["N"] = MAX_SPHERES;
 }
 
-using SearchFunction = int32_t (*)(int32_t, Sphere*, const IndexList&, Cluster*, int32_t&);
+using SearchFunction = int32_t (*)(int32_t, const ModelContext&, const IndexList&, int32_t&);
 
 // One count of spheres 1..N of the seed-4 throw; labels and table are
 // cleared outside the timed part.
@@ -39,14 +39,15 @@ void timeSearch(benchmark::State& state, SearchFunction search)
     const Config c = configOf(state);
     prepareSpheres(c);
     const IndexList all = allSpheres(c.N);
+    const ModelContext m = benchModel();
     int32_t K = 0;
     int32_t biggest = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        setClusterNumbers(SphereArray, 1, c.N, 0);
-        resetClusters(ClusterTable, c.N);
+        setClusterNumbers(m.spheres, 1, c.N, 0);
+        resetClusters(m.table, c.N);
         state.ResumeTiming();
-        K = search(c.depth, SphereArray, all, ClusterTable, biggest);
+        K = search(c.depth, m, all, biggest);
         benchmark::DoNotOptimize(K);
     }
     state.counters["L"] = c.depth;
@@ -68,27 +69,36 @@ void BM_CountSpheres(benchmark::State& state)
 {
     const Config c = configOf(state);
     prepareSpheres(c);
+    const ModelContext m = benchModel();
     seedGenerator(4);
-    throwSpheres(SphereArray, 1, MAX_SPHERES);
+    throwSpheres(m.spheres, 1, MAX_SPHERES);
     const IndexList all = allSpheres(c.N);
     int32_t K = 0;
     for (auto _ : state) {
-        K = countSpheres(SphereArray, all, ClusterTable, c.N, c.R).clusters;
+        K = countSpheres(m, all, c.N, c.R).clusters;
         benchmark::DoNotOptimize(K);
         state.PauseTiming();
-        markSpanningInUnitCube(SphereArray, all, ClusterTable, c.N, c.R);
-        throwSpheres(SphereArray, 1, c.N);
+        markSpanningInUnitCube(m.spheres, all, m.table, c.N, c.R);
+        throwSpheres(m.spheres, 1, c.N);
         state.ResumeTiming();
     }
     state.counters["K"] = K;
     // The other benchmarks count the seed-4 throw.
     seedGenerator(4);
-    throwSpheres(SphereArray, 1, MAX_SPHERES);
+    throwSpheres(m.spheres, 1, MAX_SPHERES);
 }
 
-void BM_PlainFindClusters(benchmark::State& state)
+// The route of the inputs the fast search declines.
+int32_t cellByCell(int32_t L, const ModelContext& m, const IndexList& all, int32_t& biggest)
 {
-    timeSearch(state, plainFindClusters);
+    const FastCount count = cellByCellSearch(L, m.spheres, all, m.table);
+    biggest = count.biggest;
+    return count.next - 1;
+}
+
+void BM_CellByCell(benchmark::State& state)
+{
+    timeSearch(state, cellByCell);
 }
 
 // The yardstick: the partition alone, by union-find over a cell grid.
@@ -97,10 +107,11 @@ void BM_UnionFindCount(benchmark::State& state)
     const Config c = configOf(state);
     prepareSpheres(c);
     static UnionFindWorkspace w;
-    unionFindCount(SphereArray, c.N, w);
+    const Sphere* spheres = benchModel().spheres;
+    unionFindCount(spheres, c.N, w);
     int32_t K = 0;
     for (auto _ : state) {
-        K = unionFindCount(SphereArray, c.N, w).clusters;
+        K = unionFindCount(spheres, c.N, w).clusters;
         benchmark::DoNotOptimize(K);
     }
     state.counters["K"] = K;
@@ -115,8 +126,9 @@ void timeSpanning(benchmark::State& state, SpanningFunction mark)
     prepareSpheres(c);
     const IndexList all = allSpheres(c.N);
     countOnce(c, all);
+    const ModelContext m = benchModel();
     for (auto _ : state) {
-        mark(SphereArray, all, ClusterTable, c.N, c.R);
+        mark(m.spheres, all, m.table, c.N, c.R);
         benchmark::ClobberMemory();
     }
 }
@@ -124,11 +136,6 @@ void timeSpanning(benchmark::State& state, SpanningFunction mark)
 void BM_Spanning(benchmark::State& state)
 {
     timeSpanning(state, markSpanningInUnitCube);
-}
-
-void BM_PlainSpanning(benchmark::State& state)
-{
-    timeSpanning(state, plainMarkSpanningInUnitCube);
 }
 
 void countGrid(benchmark::internal::Benchmark* b)
@@ -149,6 +156,5 @@ BENCHMARK(BM_FindClusters)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountSpheres)->Args({160000, 25})->Args({160000, 100})->Args({160000, 200})->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionFindCount)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainFindClusters)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellByCell)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Spanning)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSpanning)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);

@@ -18,14 +18,15 @@ void BM_CountPhases(benchmark::State& state)
     const Config c = configOf(state);
     prepareSpheres(c);
     const IndexList all = allSpheres(c.N);
-    SearchWorkspace& w = searchWorkspace();
+    const ModelContext m = benchModel();
+    SearchWorkspace& w = *m.workspace;
     constexpr int32_t PHASES = 7;
     const char* names[PHASES] = {"1 gather", "2 paths", "3 pairs", "4 leaves", "5 crossing", "6 joins", "7 store"};
     double total[PHASES] = {};
     for (auto _ : state) {
         state.PauseTiming();
-        setClusterNumbers(SphereArray, 1, c.N, 0);
-        resetClusters(ClusterTable, c.N);
+        setClusterNumbers(m.spheres, 1, c.N, 0);
+        resetClusters(m.table, c.N);
         state.ResumeTiming();
         using Clock = std::chrono::steady_clock;
         Clock::time_point t = Clock::now();
@@ -35,7 +36,7 @@ void BM_CountPhases(benchmark::State& state)
             total[phase++] += std::chrono::duration<double, std::milli>(now - t).count();
             t = now;
         };
-        if (!gatherSpheres(w.g, SphereArray, all))
+        if (!gatherSpheres(w.g, m.spheres, all))
             state.SkipWithError("not gathered");
         lap();
         w.b.L = c.depth;
@@ -52,7 +53,7 @@ void BM_CountPhases(benchmark::State& state)
         replayJoins(w.b, w.crossing, w.clusters, w.nb);
         lap();
         FastCount count;
-        benchmark::DoNotOptimize(storeClusters(w, SphereArray, ClusterTable, count));
+        benchmark::DoNotOptimize(storeClusters(w, m.spheres, m.table, count));
         lap();
     }
     for (int32_t p = 0; p < PHASES; ++p)

@@ -4,8 +4,14 @@
 #include "model/depth.h"
 #include "model/params.h"
 #include "model/random.h"
+#include "platform/program_model.h"
 
 namespace glomeran {
+
+ModelContext benchModel()
+{
+    return programModel();
+}
 
 Config configOf(const benchmark::State& state)
 {
@@ -21,12 +27,12 @@ void prepareSpheres(const Config& c)
 {
     static bool thrown = false;
     if (!thrown) {
-        resetCentres(SphereArray, 0, MAX_SPHERES, 3);
+        resetCentres(benchModel().spheres, 0, MAX_SPHERES, 3);
         seedGenerator(4);
-        throwSpheres(SphereArray, 1, MAX_SPHERES);
+        throwSpheres(benchModel().spheres, 1, MAX_SPHERES);
         thrown = true;
     }
-    setRadii(SphereArray, 1, c.N, c.R);
+    setRadii(benchModel().spheres, 1, c.N, c.R);
 }
 
 IndexList allSpheres(int32_t N)
@@ -38,7 +44,7 @@ IndexList allSpheres(int32_t N)
 
 void countOnce(const Config& c, const IndexList& all)
 {
-    countSpheres(SphereArray, all, ClusterTable, c.N, c.R);
+    countSpheres(benchModel(), all, c.N, c.R);
 }
 
 } // namespace glomeran

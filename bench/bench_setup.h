@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "clusters/cluster_table.h"
+#include "clusters/model_context.h"
 #include "model/index_list.h"
 #include "model/sphere.h"
 
@@ -20,6 +20,10 @@ struct Config {
     double R = 0.0;
     int32_t depth = 0;
 };
+
+// The program's own model, with its workspace grown before main, which the
+// benchmarks count in.
+ModelContext benchModel();
 
 // Arguments: N and the radius factor in percent.
 Config configOf(const benchmark::State& state);

@@ -10,6 +10,7 @@
 #include "clusters/count_pass.h"
 #include "model/params.h"
 #include "model/random.h"
+#include "platform/program_model.h"
 #include "platform/image_surface.h"
 #include "resources/ids.h"
 #include "viewer/viewer.h"
@@ -22,16 +23,17 @@ namespace {
 // "Initialize", then N spheres at the critical radius, counted once.
 Viewer preparedViewer(int32_t N)
 {
-    resetCentres(SphereArray, 0, MAX_SPHERES, 3);
+    const ModelContext m = programModel();
+    resetCentres(m.spheres, 0, MAX_SPHERES, 3);
     Viewer viewer;
-    applyCommand(viewer, IDM_INITIALIZE);
+    applyCommand(viewer, m, IDM_INITIALIZE);
     viewer.settings.numSpheres = N;
     viewer.settings.initialShow = false;
     const double R = criticalRadius(N, 1.0f, 3);
-    setRadii(SphereArray, 1, N, R);
+    setRadii(m.spheres, 1, N, R);
     IndexList all;
     appendRange(all, N);
-    viewer.biggestClusterSize = countSpheres(SphereArray, all, ClusterTable, N, R).biggest;
+    viewer.biggestClusterSize = countSpheres(m, all, N, R).biggest;
     viewer.settings.countIsCurrent = true;
     return viewer;
 }
@@ -53,8 +55,9 @@ void timeView(benchmark::State& state, Viewer viewer, ViewFunction view)
     ImageSurface dc(image);
     DrawingObjects objects;
     createDrawingObjects(dc, scale.penWidth, objects);
-    const ViewRun run{dc, viewer.settings, box, scale, objects, all, N, viewer.biggestClusterSize, SphereArray,
-                      ClusterTable};
+    const ModelContext m = programModel();
+    const ViewRun run{dc, viewer.settings, box, scale, objects, all, N, viewer.biggestClusterSize, m.spheres,
+                      m.table};
     for (auto _ : state) {
         view(run);
         benchmark::DoNotOptimize(image.constBits());
@@ -76,7 +79,7 @@ void timePaint(benchmark::State& state, Viewer viewer, bool recount)
         viewer.selection.box = Rect{0, 0, 800, 800};
         viewer.selection.clusterViewRequested = 1;
         ImageSurface dc(image);
-        paint(viewer, dc, environment);
+        paint(viewer, programModel(), dc, environment);
         benchmark::DoNotOptimize(image.constBits());
     }
     state.SetItemsProcessed(state.iterations() * viewer.settings.numSpheres);
@@ -105,7 +108,7 @@ void BM_CountForComparison(benchmark::State& state)
     IndexList all;
     appendRange(all, N);
     for (auto _ : state)
-        benchmark::DoNotOptimize(countSpheres(SphereArray, all, ClusterTable, N, R).biggest);
+        benchmark::DoNotOptimize(countSpheres(programModel(), all, N, R).biggest);
     state.SetItemsProcessed(state.iterations() * N);
 }
 BENCHMARK(BM_CountForComparison)->Arg(160000)->Unit(benchmark::kMillisecond);
@@ -141,9 +144,10 @@ void BM_PlainSpanFill(benchmark::State& state)
         int32_t left, top, width, height;
     };
     std::vector<Disc> discs;
+    const Sphere* spheres = programModel().spheres;
     for (int32_t s = 1; s <= N; ++s) {
-        const double cx = SphereArray[s].c.comp[0] * scale.boxWidth;
-        const double cy = SphereArray[s].c.comp[1] * scale.boxHeight;
+        const double cx = spheres[s].c.comp[0] * scale.boxWidth;
+        const double cy = spheres[s].c.comp[1] * scale.boxHeight;
         const double rx = scale.drawnDiameterX / 2.0, ry = scale.drawnDiameterY / 2.0;
         const int32_t l = toPixel(cx - rx), t = toPixel(cy - ry);
         discs.push_back({l, t, toPixel(cx + rx) - l, toPixel(cy + ry) - t});

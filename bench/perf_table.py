@@ -45,21 +45,20 @@ def ratio(a, b):
 def main():
     t, counters = medians(sys.argv[1])
     print("| N | radius factor | depth | findClusters | union-find yardstick | ratio | "
-          "step-by-step count | speed-up | spanning | step-by-step spanning |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+          "cell-by-cell route | speed-up | spanning |")
+    print("|---|---|---|---|---|---|---|---|---|")
     for n in (2500, 20000, 160000):
         for f in (25, 100, 200):
             key = f"N:{n}/f%:{f}"
             fast = t.get(f"BM_FindClusters/{key}")
             ref = t.get(f"BM_UnionFindCount/{key}")
-            plain = t.get(f"BM_PlainFindClusters/{key}")
+            cells = t.get(f"BM_CellByCell/{key}")
             span = t.get(f"BM_Spanning/{key}")
-            plainSpan = t.get(f"BM_PlainSpanning/{key}")
-            speed = "-" if fast is None or plain is None else f"{plain / fast:.0f} x"
+            speed = "-" if fast is None or cells is None else f"{cells / fast:.0f} x"
             depth = counters.get(f"BM_FindClusters/{key}", {}).get("L", "-")
             depth = f"{depth:.0f}" if isinstance(depth, float) else depth
             print(f"| {n} | {f / 100:.2f} | {depth} | {ms(fast)} | {ms(ref)} | {ratio(fast, ref)} | "
-                  f"{ms(plain)} | {speed} | {ms(span)} | {ms(plainSpan)} |")
+                  f"{ms(cells)} | {speed} | {ms(span)} |")
 
     print()
     factors = (200, 250, 300, 400, 500, 600, 700, 800, 900, 1000)

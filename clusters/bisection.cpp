@@ -64,33 +64,33 @@ int32_t clusterStatistics(const Cluster* table, int32_t first, int32_t last, int
     return total;
 }
 
-int32_t findClusters(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table,
-                     int32_t& biggest)
+FastCount cellByCellSearch(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table)
+{
+    FastCount count;
+    const int32_t d = spheres[all.front()].c.dim;
+    count.next = labelCell(spheres, all, 0.0f, 1.0f, 0.0f, 1.0f, 0, L, d, table, 1);
+    count.total = clusterStatistics(table, 1, count.next - 1, count.biggest);
+    return count;
+}
+
+int32_t findClusters(int32_t L, const ModelContext& model, const IndexList& all, int32_t& biggest)
 {
     biggest = 0;
     if (all.empty())
         return 0;
     // Inputs the fast search does not take (see fast_search.h) go cell by
     // cell; both give the same result.
-    FastCount fast;
-    int32_t K = 0;
-    int32_t total = 0;
-    if (fastSearch(L, spheres, all, table, fast)) {
-        K = fast.next - 1;
-        biggest = fast.biggest;
-        total = fast.total;
-    } else {
-        const int32_t d = spheres[all.front()].c.dim;
-        K = labelCell(spheres, all, 0.0f, 1.0f, 0.0f, 1.0f, 0, L, d, table, 1) - 1;
-        total = clusterStatistics(table, 1, K, biggest);
-    }
+    FastCount count;
+    if (!fastSearch(*model.workspace, L, model.spheres, all, model.table, count))
+        count = cellByCellSearch(L, model.spheres, all, model.table);
+    biggest = count.biggest;
     const int32_t N = static_cast<int32_t>(all.size());
-    if (total != N) {
+    if (count.total != N) {
         reportError("not all the spheres are in clusters!");
-        std::cout << "number of spheres: N=" << N << "  counted=" << total << '\n';
+        std::cout << "number of spheres: N=" << N << "  counted=" << count.total << '\n';
         fatalExit();
     }
-    return K;
+    return count.next - 1;
 }
 
 } // namespace glomeran

@@ -17,36 +17,22 @@ void swapClusters(Cluster& a, Cluster& b)
     a.members.swap(b.members);
 }
 
-Cluster* createClusterTable()
+std::vector<Cluster> createClusterTable(MemberPool& pool)
 {
-    // Never freed: the table lives until the process ends.
-    static MemberPool* pool = nullptr;
-    void* memory = ::operator new(sizeof(Cluster) * CLUSTER_TABLE_SIZE, std::nothrow);
+    std::vector<Cluster> table;
     try {
-        if (memory == nullptr)
-            throw std::bad_alloc();
-        if (pool == nullptr) {
-            pool = new MemberPool;
-            pool->reserve(MAX_SPHERES);
-        }
+        pool.reserve(MAX_SPHERES);
+        // One by one: a copied entry would take its nodes from the heap.
+        table.reserve(CLUSTER_TABLE_SIZE);
+        for (int32_t i = 0; i < CLUSTER_TABLE_SIZE; ++i)
+            table.emplace_back(&pool);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "glomeran: not enough memory for the %d cluster table entries\n",
                      CLUSTER_TABLE_SIZE);
         std::exit(EXIT_FAILED);
     }
-    Cluster* table = static_cast<Cluster*>(memory);
-    for (int32_t i = 0; i < CLUSTER_TABLE_SIZE; ++i)
-        new (&table[i]) Cluster(pool);
     return table;
 }
-
-Cluster* ClusterTable = nullptr;
-
-namespace {
-struct ClusterTableInitializer {
-    ClusterTableInitializer() { ClusterTable = createClusterTable(); }
-} clusterTableInitializer __attribute__((init_priority(103)));
-} // namespace
 
 void resetClusters(Cluster* table, int32_t n)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
+#include <vector>
 
 #include "model/index_list.h"
 #include "model/sphere.h"
@@ -28,12 +30,14 @@ void swapClusters(Cluster& a, Cluster& b);
 
 inline constexpr int32_t CLUSTER_TABLE_SIZE = MAX_SPHERES + 1;
 
-// 160001 entries indexed by cluster number 0..160000, created before main
-// after SphereArray; a search over N spheres never uses a number above N.
-// Their member lists take their nodes from one pool (member_pool.h), with
-// room for one node per sphere made ready at the start.
-extern Cluster* ClusterTable;
-Cluster* createClusterTable();
+class MemberPool;
+
+// 160001 entries indexed by cluster number 0..160000; a search over N
+// spheres never uses a number above N. Their member lists take their nodes
+// from the pool (member_pool.h), which is given room for one node per
+// sphere at once; it must outlive the entries. On lack of memory a message
+// and exit status 1.
+std::vector<Cluster> createClusterTable(MemberPool& pool);
 
 // Entries 0..n: members emptied and dirbits 0; nothing for n < 0.
 void resetClusters(Cluster* table, int32_t n);

@@ -5,14 +5,14 @@
 
 namespace glomeran {
 
-CountResult countSpheres(Sphere* spheres, const IndexList& all, Cluster* table, int32_t N, double R)
+CountResult countSpheres(const ModelContext& model, const IndexList& all, int32_t N, double R)
 {
     CountResult result;
     result.depth = subdivisionDepth(3, N, R);
-    setClusterNumbers(spheres, 1, N, 0);
-    resetClusters(table, N);
-    result.clusters = findClusters(result.depth, spheres, all, table, result.biggest);
-    storeClusterSizes(spheres, all, table);
+    setClusterNumbers(model.spheres, 1, N, 0);
+    resetClusters(model.table, N);
+    result.clusters = findClusters(result.depth, model, all, result.biggest);
+    storeClusterSizes(model.spheres, all, model.table);
     return result;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "clusters/cluster_table.h"
+#include "clusters/model_context.h"
 #include "model/index_list.h"
 #include "model/sphere.h"
 
@@ -14,9 +14,9 @@ struct CountResult {
     int32_t biggest = 0;  // the biggest cluster size
 };
 
-// One count of the spheres of all (1..N), as a counting run makes it: the
-// depth for radius R, clno cleared, entries 0..N reset, the search, and the
-// stored cluster sizes. The spheres must already carry the radius R.
-CountResult countSpheres(Sphere* spheres, const IndexList& all, Cluster* table, int32_t N, double R);
+// One count of the model's spheres of all (1..N), as a counting run makes
+// it: the depth for radius R, clno cleared, entries 0..N reset, the search,
+// and the stored cluster sizes. The spheres must already carry the radius R.
+CountResult countSpheres(const ModelContext& model, const IndexList& all, int32_t N, double R);
 
 } // namespace glomeran

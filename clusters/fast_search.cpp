@@ -1,7 +1,6 @@
 #include "clusters/fast_search.h"
 
 #include <algorithm>
-#include <new>
 
 #include "clusters/radix_sort.h"
 #include "clusters/search_state.h"
@@ -30,12 +29,6 @@ namespace glomeran {
 //   first appears in each list. So the pairs that cross a cut, sorted that
 //   way, replay the join exactly, and of many pairs between the same two
 //   clusters the first one suffices.
-
-SearchWorkspace& searchWorkspace()
-{
-    static SearchWorkspace w;
-    return w;
-}
 
 void prepareSearch(SearchWorkspace& w, int32_t n)
 {
@@ -75,23 +68,6 @@ void prepareSearch(SearchWorkspace& w, int32_t n)
     grow(w.sorting, s / 4);
     grow(w.nb.pool, s / 2);
 }
-
-namespace {
-
-// The workspace for the largest count, made before main: the first count of
-// a process then costs what any later one does. Without the memory for it
-// the counts grow it as they go.
-struct Prepared {
-    Prepared()
-    {
-        try {
-            prepareSearch(searchWorkspace(), MAX_SPHERES);
-        } catch (const std::bad_alloc&) {
-        }
-    }
-} prepared;
-
-} // namespace
 
 void sortCrossing(SearchWorkspace& w)
 {
@@ -164,12 +140,12 @@ bool storeClusters(SearchWorkspace& w, Sphere* spheres, Cluster* table, FastCoun
     return true;
 }
 
-bool fastSearch(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table, FastCount& count)
+bool fastSearch(SearchWorkspace& w, int32_t L, Sphere* spheres, const IndexList& all, Cluster* table,
+                FastCount& count)
 {
     // Paths of more cuts than a code holds go cell by cell.
     if (L > CODE_BITS)
         return false;
-    SearchWorkspace& w = searchWorkspace();
     if (!gatherSpheres(w.g, spheres, all))
         return false;
     w.b.L = L;

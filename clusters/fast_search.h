@@ -21,12 +21,14 @@ namespace glomeran {
 // nothing, and the caller goes the cell-by-cell way. On success it returns
 // true with next = K + 1, as labelCell would have, and what
 // clusterStatistics would find in the entries 1..K, counted as they were
-// filled.
+// filled. The workspace keeps its arrays from one search to the next.
 struct FastCount {
     int32_t next = 0;
     int32_t biggest = 0;
     int32_t total = 0;
 };
-bool fastSearch(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table, FastCount& count);
+struct SearchWorkspace;
+bool fastSearch(SearchWorkspace& workspace, int32_t L, Sphere* spheres, const IndexList& all, Cluster* table,
+                FastCount& count);
 
 } // namespace glomeran

@@ -221,7 +221,7 @@ void replayJoins(const Bisection& b, const std::vector<uint64_t>& crossing, Clus
 void resetNeighbours(Neighbours& nb, int32_t n);
 
 // Everything a search needs besides its result, kept from one search to the
-// next. Like SphereArray and ClusterTable it serves one count at a time.
+// next; it serves one count at a time.
 struct SearchWorkspace {
     Gathered g;
     Bisection b;
@@ -234,8 +234,8 @@ struct SearchWorkspace {
     CrossingCache cache;
     std::vector<uint32_t> counts;
 };
-SearchWorkspace& searchWorkspace();
-// Every array grown to n spheres.
+// Every array grown to n spheres (and touched), so that a count of n
+// spheres costs no more the first time than later.
 void prepareSearch(SearchWorkspace& w, int32_t n);
 
 // The crossing keys into the order of the joins.

@@ -33,8 +33,9 @@ constexpr size_t MAX_ACTIONS = 64;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static ModelStorage storage;
     static TouchedSpheres touched; // everything, before the first input
-    restoreProgramStart(touched);
+    restoreProgramStart(storage.context(), touched);
 
     std::vector<Action> actions;
     for (const Action& a : decodeActions(data, size))
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     limits.maxPasses = 3;
     std::string fault;
     {
-        SequenceRunner runner(screen, limits);
+        SequenceRunner runner(screen, storage.context(), limits);
         fault = runner.run(actions);
         touched = runner.touched();
     }

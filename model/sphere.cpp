@@ -25,31 +25,14 @@ Sphere& Sphere::operator=(const Sphere& other)
     return *this;
 }
 
-Sphere* createSphereArray()
+std::vector<Sphere> createSphereArray()
 {
-    Sphere* spheres = new (std::nothrow) Sphere[MAX_SPHERES + 1];
-    if (spheres == nullptr) {
-        std::fprintf(stderr, "glomeran: not enough memory for the %d sphere records\n",
-                     MAX_SPHERES + 1);
+    try {
+        return std::vector<Sphere>(static_cast<size_t>(MAX_SPHERES) + 1);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "glomeran: not enough memory for the %d sphere records\n", MAX_SPHERES + 1);
         std::exit(EXIT_FAILED);
     }
-    return spheres;
-}
-
-// The three program-wide objects are created in the order PI, SphereArray,
-// ClusterTable, whatever order the linker puts their files in.
-Sphere* SphereArray = nullptr;
-
-namespace {
-struct SphereArrayInitializer {
-    SphereArrayInitializer() { SphereArray = createSphereArray(); }
-} sphereArrayInitializer __attribute__((init_priority(102)));
-} // namespace
-
-void releaseSphereArray()
-{
-    delete[] SphereArray;
-    SphereArray = nullptr;
 }
 
 bool spheresOverlap(const Sphere& s1, const Sphere& s2, Sphere& scratch)

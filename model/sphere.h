@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/index_list.h"
 #include "model/vec.h"
@@ -24,14 +25,9 @@ struct Sphere {
     Sphere& operator=(const Sphere& other);
 };
 
-// MAX_SPHERES + 1 records, numbered 0..MAX_SPHERES; runs use 1..N. Created
-// before main, after PI and before ClusterTable.
-extern Sphere* SphereArray;
-// Allocates the records; on failure a message and exit status 1.
-Sphere* createSphereArray();
-
-// Frees SphereArray at the end of the program; later access is a fault.
-void releaseSphereArray();
+// MAX_SPHERES + 1 records, numbered 0..MAX_SPHERES; runs use 1..N. On
+// lack of memory a message and exit status 1.
+std::vector<Sphere> createSphereArray();
 
 // Strict overlap: the squared centre distance (each component difference
 // rounded to float) below (r1 + r2)^2. scratch is reused across calls.

@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "model/exit_status.h"
-#include "model/sphere.h"
 #include "platform/console_keys.h"
 #include "platform/display_check.h"
 #include "platform/icons.h"
 #include "platform/main_window.h"
+#include "platform/program_model.h"
 
 namespace glomeran {
 
@@ -41,7 +41,7 @@ int runApplication(int argc, char** argv)
     static Viewer viewer;
     int status = 0;
     {
-        MainWindow window(viewer);
+        MainWindow window(viewer, programModel());
         // A default size, the place left to the window manager.
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();

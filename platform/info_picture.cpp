@@ -1,11 +1,8 @@
 #include <QImage>
 #include <QPixmap>
 
-#include <vector>
-
-#include "clusters/cluster_table.h"
+#include "clusters/model_context.h"
 #include "model/random.h"
-#include "model/sphere.h"
 #include "platform/dialogs.h"
 #include "platform/image_surface.h"
 #include "resources/ids.h"
@@ -15,28 +12,11 @@ namespace glomeran {
 
 namespace {
 
-// The picture is drawn with the program's own spheres and views, which work
-// on the global sphere array and cluster table: whatever the user has thrown
-// and counted is put back afterwards, and the generator goes on where it was.
-struct ModelSnapshot {
-    std::vector<Sphere> spheres;
-    std::vector<Cluster> clusters;
-    uint32_t generator = 0;
-
-    ModelSnapshot()
-        : spheres(SphereArray, SphereArray + MAX_SPHERES + 1),
-          clusters(ClusterTable, ClusterTable + CLUSTER_TABLE_SIZE),
-          generator(generatorState())
-    {
-    }
-    ~ModelSnapshot()
-    {
-        for (int32_t i = 0; i <= MAX_SPHERES; ++i)
-            SphereArray[i] = spheres[i];
-        for (int32_t i = 0; i < CLUSTER_TABLE_SIZE; ++i)
-            ClusterTable[i] = std::move(clusters[i]);
-        seedGenerator(generator);
-    }
+// The picture throws spheres of its own, and the generator then goes on
+// where it was.
+struct GeneratorKept {
+    uint32_t state = generatorState();
+    ~GeneratorKept() { seedGenerator(state); }
 };
 
 } // namespace
@@ -49,17 +29,19 @@ QImage renderInfoPicture()
     QImage image(INFO_PICTURE_WIDTH, INFO_PICTURE_HEIGHT, QImage::Format_RGB32);
     image.fill(Qt::black);
     {
-        const ModelSnapshot snapshot;
-        resetCentres(SphereArray, 0, MAX_SPHERES, 3);
+        // A model of its own: what the user has thrown and counted stays.
+        ModelStorage storage;
+        const ModelContext model = storage.context();
+        const GeneratorKept generator;
         Viewer viewer;
         for (uint16_t id : {IDM_INITIALIZE, IDM_RADIUS_110, IDM_ALL_SHOWS_OFF, IDM_Z_INCREASING, IDM_EFFECT_3D,
                             IDM_BIGGEST_ONLY_ON, IDM_DRAWN_050})
-            applyCommand(viewer, id);
+            applyCommand(viewer, model, id);
         viewer.selection.box = {margin, margin, INFO_PICTURE_WIDTH - margin, INFO_PICTURE_HEIGHT - margin};
         viewer.selection.clusterViewRequested = 1;
         ImageSurface surface(image);
         surface.setClip(viewer.selection.box);
-        paint(viewer, surface, RunEnvironment{});
+        paint(viewer, model, surface, RunEnvironment{});
     }
     // Dark space with a grey cube: the view's light grey becomes black and
     // its black frame grey.

@@ -90,7 +90,8 @@ bool requestPending(const Viewer& viewer)
 
 } // namespace
 
-ClientArea::ClientArea(Viewer& viewer, QWidget* parent) : QWidget(parent), viewer_(viewer)
+ClientArea::ClientArea(Viewer& viewer, const ModelContext& model, QWidget* parent)
+    : QWidget(parent), viewer_(viewer), model_(model)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Moves without a button arrive too: Shift or Ctrl alone still pull the band.
@@ -232,7 +233,7 @@ void ClientArea::runPaint(const QRect& clip)
     RunEnvironment environment;
     environment.keyPending = [] { return consoleKeyPending(0); };
     try {
-        paint(viewer_, surface, environment);
+        paint(viewer_, model_, surface, environment);
     } catch (const std::bad_alloc&) {
         endForLackOfMemory("a counting run of " + std::to_string(viewer_.settings.numSpheres) + " spheres");
     }
@@ -242,12 +243,12 @@ void ClientArea::runPaint(const QRect& clip)
     running_ = false;
 }
 
-MainWindow::MainWindow(Viewer& viewer) : viewer_(viewer)
+MainWindow::MainWindow(Viewer& viewer, const ModelContext& model) : viewer_(viewer), model_(model)
 {
     setObjectName(QString::fromLatin1(loadString(IDS_CLASS_NAME)));
     setWindowTitle(QString::fromLatin1(loadString(IDS_TITLE)));
     setWindowIcon(mainWindowIcon());
-    client_ = new ClientArea(viewer_, this);
+    client_ = new ClientArea(viewer_, model_, this);
     setCentralWidget(client_);
 
     // The menu stays in the window, where the program has always had it.
@@ -317,7 +318,7 @@ void MainWindow::command(uint16_t id)
     if (client_->running())
         return;
     try {
-        const CommandResult result = applyCommand(viewer_, id);
+        const CommandResult result = applyCommand(viewer_, model_, id);
         switch (result.action) {
         case WindowAction::None:
             break;

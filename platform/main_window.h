@@ -23,7 +23,7 @@ class ClientArea : public QWidget {
     Q_OBJECT
 
 public:
-    ClientArea(Viewer& viewer, QWidget* parent);
+    ClientArea(Viewer& viewer, const ModelContext& model, QWidget* parent);
 
     const QImage& image() const { return image_; }
     // String 106, each line centred, from the top.
@@ -52,6 +52,7 @@ private:
     void flushDrawn();
 
     Viewer& viewer_;
+    const ModelContext model_;
     QImage image_;
     bool running_ = false;
     // The band is being shown: its repaint is not a paint that serves
@@ -65,7 +66,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindow(Viewer& viewer);
+    MainWindow(Viewer& viewer, const ModelContext& model);
 
     ClientArea* clientArea() const { return client_; }
     // The menu item that sends this command, nullptr if none.
@@ -83,6 +84,7 @@ private:
     QAction* addCommand(QWidget* owner, const MenuEntry& entry);
 
     Viewer& viewer_;
+    const ModelContext model_;
     ClientArea* client_ = nullptr;
     std::vector<QAction*> actions_;
 };

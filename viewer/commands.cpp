@@ -78,7 +78,7 @@ bool drawnRadius(uint16_t id, double& f)
     }
 }
 
-void initialize(Settings& s)
+void initialize(Settings& s, Sphere* spheres)
 {
     s.numSpheres = 2500;
     s.radiusFactor = 1.0;
@@ -89,7 +89,7 @@ void initialize(Settings& s)
 
     // Every later N works on the first N spheres of one fixed sequence.
     seedGenerator(4);
-    throwSpheres(SphereArray, 1, MAX_SPHERES);
+    throwSpheres(spheres, 1, MAX_SPHERES);
 
     s.clusterViewArmed = 1;
     s.initialShow = true;
@@ -125,7 +125,7 @@ void allShowsOff(Settings& s)
 
 } // namespace
 
-CommandResult applyCommand(Viewer& viewer, uint16_t id)
+CommandResult applyCommand(Viewer& viewer, const ModelContext& model, uint16_t id)
 {
     Settings& s = viewer.settings;
     CommandResult result{true, WindowAction::None};
@@ -150,10 +150,10 @@ CommandResult applyCommand(Viewer& viewer, uint16_t id)
 
     switch (id) {
     case IDM_INITIALIZE:
-        initialize(s);
+        initialize(s, model.spheres);
         break;
     case IDM_THROW_NEW:
-        throwSpheres(SphereArray, 1, s.numSpheres);
+        throwSpheres(model.spheres, 1, s.numSpheres);
         s.clusterViewArmed = 1;
         s.countIsCurrent = false;
         break;

@@ -44,7 +44,7 @@ void endRun(Viewer& viewer)
     emptyBox(viewer.selection);
 }
 
-void countingRun(Viewer& viewer, DrawSurface& dc, const RunEnvironment& environment)
+void countingRun(Viewer& viewer, const ModelContext& model, DrawSurface& dc, const RunEnvironment& environment)
 {
     Settings& settings = viewer.settings;
     const int32_t N = settings.numSpheres;
@@ -56,7 +56,7 @@ void countingRun(Viewer& viewer, DrawSurface& dc, const RunEnvironment& environm
 
     const double rc = criticalRadius(N, 1.0f, 3);
     const double R = settings.radiusFactor * rc;
-    setRadii(SphereArray, 1, N, R);
+    setRadii(model.spheres, 1, N, R);
     const double phi = fillingFactor(R, N, 1.0f, 3);
 
     const Rect box = viewer.selection.box;
@@ -68,8 +68,8 @@ void countingRun(Viewer& viewer, DrawSurface& dc, const RunEnvironment& environm
     appendRange(allSpheres, N);
 
     auto viewRun = [&]() {
-        return ViewRun{dc, settings, box, scale, objects, allSpheres, N, viewer.biggestClusterSize, SphereArray,
-                       ClusterTable};
+        return ViewRun{dc, settings, box, scale, objects, allSpheres, N, viewer.biggestClusterSize, model.spheres,
+                       model.table};
     };
 
     if (settings.initialShow && scale.visible)
@@ -77,19 +77,19 @@ void countingRun(Viewer& viewer, DrawSurface& dc, const RunEnvironment& environm
 
     do {
         if (settings.throwLoop) {
-            throwSpheres(SphereArray, 1, N);
+            throwSpheres(model.spheres, 1, N);
             settings.countIsCurrent = false;
             if (environment.keyPending && environment.keyPending())
                 settings.throwLoop = false;
         }
         if (!settings.countIsCurrent) {
-            const CountResult result = countSpheres(SphereArray, allSpheres, ClusterTable, N, R);
+            const CountResult result = countSpheres(model, allSpheres, N, R);
             viewer.biggestClusterSize = result.biggest;
             settings.countIsCurrent = true;
             settings.spanningIsCurrent = false;
         }
         if (settings.redSpanning && !settings.spanningIsCurrent) {
-            markSpanningInUnitCube(SphereArray, allSpheres, ClusterTable, N, R);
+            markSpanningInUnitCube(model.spheres, allSpheres, model.table, N, R);
             settings.spanningIsCurrent = true;
         }
         // A box without area shows nothing: the views are left out.
@@ -106,12 +106,12 @@ void countingRun(Viewer& viewer, DrawSurface& dc, const RunEnvironment& environm
 
 } // namespace
 
-void paint(Viewer& viewer, DrawSurface& dc, const RunEnvironment& environment)
+void paint(Viewer& viewer, const ModelContext& model, DrawSurface& dc, const RunEnvironment& environment)
 {
     dc.SelectObject(dc.GetStockObject(StockObject::GrayBrush));
     serveShapes(viewer, dc);
     if (viewer.selection.clusterViewRequested)
-        countingRun(viewer, dc, environment);
+        countingRun(viewer, model, dc, environment);
 }
 
 } // namespace glomeran

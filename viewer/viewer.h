@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "clusters/model_context.h"
 #include "viewer/surface.h"
 
 namespace glomeran {
@@ -57,8 +58,8 @@ struct BoxSelection {
     friend bool operator==(const BoxSelection&, const BoxSelection&) = default;
 };
 
-// The viewer's program-wide state. The spheres and the cluster table are the
-// global SphereArray and ClusterTable.
+// The viewer's program-wide state. The spheres and the cluster table it
+// works on come with each command and paint, as a model context.
 struct Viewer {
     Settings settings;
     BoxSelection selection;
@@ -79,9 +80,9 @@ struct CommandResult {
     WindowAction action = WindowAction::None;
 };
 
-// Exit only asks: the window destroys itself and then calls
-// releaseSphereArray(), since a paint may still read the spheres until then.
-CommandResult applyCommand(Viewer& viewer, uint16_t id);
+// Exit only asks: the window destroys itself and then the program releases
+// its spheres, since a paint may still read them until then.
+CommandResult applyCommand(Viewer& viewer, const ModelContext& model, uint16_t id);
 
 // ---- Mouse --------------------------------------------------------------
 
@@ -113,7 +114,7 @@ struct RunEnvironment {
 // A run requested while N is 0 counts and draws nothing; a box without area
 // is counted (and searched for spanning clusters) but nothing is drawn. Both
 // end like any run: request served, view armed again, box emptied.
-void paint(Viewer& viewer, DrawSurface& dc, const RunEnvironment& environment);
+void paint(Viewer& viewer, const ModelContext& model, DrawSurface& dc, const RunEnvironment& environment);
 
 // ---- Status dialog ---------------------------------------------------------
 

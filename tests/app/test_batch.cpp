@@ -29,10 +29,13 @@
 #include "support/scratch_dir.h"
 #include "batch_tables.h"
 #include "test_window_process.h"
+#include "support/model_test.h"
 
 using namespace glomeran;
 
 namespace {
+
+using BatchTool = ModelTest;
 
 using BatchRun = ProgramRun;
 
@@ -67,19 +70,19 @@ struct Expected {
     uint64_t secondMoment = 0; // over every cluster but one biggest
 };
 
-Expected countHere(int32_t n, double R)
+Expected countHere(const ModelContext& model, int32_t n, double R)
 {
     Expected e;
     IndexList all;
     appendRange(all, n);
-    const CountResult count = countSpheres(SphereArray, all, ClusterTable, n, R);
+    const CountResult count = countSpheres(model, all, n, R);
     e.depth = count.depth;
     e.clusters = count.clusters;
     e.biggest = count.biggest;
-    const ReferencePartition ref = referenceCount(SphereArray, n);
+    const ReferencePartition ref = referenceCount(model.spheres, n);
     EXPECT_EQ(ref.clusters, count.clusters);
     EXPECT_EQ(ref.biggest, count.biggest);
-    const auto spanning = referenceSpanning(SphereArray, n, R, ref);
+    const auto spanning = referenceSpanning(model.spheres, n, R, ref);
     for (int k = 0; k < 3; ++k)
         e.spanning[k] = spanning[k].size();
     // Each cluster once, at its smallest sphere.
@@ -90,12 +93,12 @@ Expected countHere(int32_t n, double R)
     return e;
 }
 
-void initializeHere(int32_t n, double R)
+void initializeHere(const ModelContext& model, int32_t n, double R)
 {
-    resetCentres(SphereArray, 0, MAX_SPHERES, 3);
+    resetCentres(model.spheres, 0, MAX_SPHERES, 3);
     seedGenerator(4);
-    throwSpheres(SphereArray, 1, MAX_SPHERES);
-    setRadii(SphereArray, 1, n, R);
+    throwSpheres(model.spheres, 1, MAX_SPHERES);
+    setRadii(model.spheres, 1, n, R);
 }
 
 void expectRow(const std::string& line, int pass, int32_t n, double R, const Expected& e)
@@ -125,7 +128,7 @@ void expectRow(const std::string& line, int pass, int32_t n, double R, const Exp
     EXPECT_EQ(f[16], std::to_string(e.secondMoment));
 }
 
-TEST(BatchTool, DefaultRunCountsTheInitializedSpheres)
+TEST_F(BatchTool, DefaultRunCountsTheInitializedSpheres)
 {
     const BatchRun run = runBatch({});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -137,8 +140,8 @@ TEST(BatchTool, DefaultRunCountsTheInitializedSpheres)
 
     const int32_t n = 2500;
     const double R = criticalRadius(n, 1.0f, 3);
-    initializeHere(n, R);
-    const Expected e = countHere(n, R);
+    initializeHere(model, n, R);
+    const Expected e = countHere(model, n, R);
     expectRow(lines[1], 1, n, R, e);
     // The numbers of this configuration, as the viewer shows it after
     // "Initialize"; they change only if the model or the count changes.
@@ -149,7 +152,7 @@ TEST(BatchTool, DefaultRunCountsTheInitializedSpheres)
     EXPECT_EQ(e.spanning[0] + e.spanning[1] + e.spanning[2], 3u);
 }
 
-TEST(BatchTool, FurtherPassesThrowFromTheContinuingGenerator)
+TEST_F(BatchTool, FurtherPassesThrowFromTheContinuingGenerator)
 {
     const int32_t n = 625;
     const double factor = 1.2;
@@ -159,15 +162,15 @@ TEST(BatchTool, FurtherPassesThrowFromTheContinuingGenerator)
     ASSERT_EQ(lines.size(), 4u) << run.out;
     EXPECT_EQ(lines[0], HEADER);
     const double R = factor * criticalRadius(n, 1.0f, 3);
-    initializeHere(n, R);
+    initializeHere(model, n, R);
     for (int pass = 1; pass <= 3; ++pass) {
         if (pass > 1)
-            throwSpheres(SphereArray, 1, n);
-        expectRow(lines[pass], pass, n, R, countHere(n, R));
+            throwSpheres(model.spheres, 1, n);
+        expectRow(lines[pass], pass, n, R, countHere(model, n, R));
     }
 }
 
-TEST(BatchTool, LabelsOfTheLastPassGoIntoTheirFile)
+TEST_F(BatchTool, LabelsOfTheLastPassGoIntoTheirFile)
 {
     ScratchDirectory scratch;
     const std::string labels = scratch.path + "/labels.tsv";
@@ -182,24 +185,24 @@ TEST(BatchTool, LabelsOfTheLastPassGoIntoTheirFile)
     EXPECT_EQ(lines[0], "sphere\tx\ty\tz\tcluster\tcluster_size");
 
     const double R = criticalRadius(n, 1.0f, 3);
-    initializeHere(n, R);
-    throwSpheres(SphereArray, 1, n);
-    countHere(n, R);
+    initializeHere(model, n, R);
+    throwSpheres(model.spheres, 1, n);
+    countHere(model, n, R);
     for (int32_t s = 1; s <= n; ++s) {
         const std::vector<std::string> f = split(lines[static_cast<size_t>(s)], '\t');
         ASSERT_EQ(f.size(), 6u) << lines[static_cast<size_t>(s)];
         EXPECT_EQ(f[0], std::to_string(s));
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(f[1 + k], format("%.9g", SphereArray[s].c[k]));
-            EXPECT_EQ(std::strtof(f[1 + k].c_str(), nullptr), SphereArray[s].c[k]);
+            EXPECT_EQ(f[1 + k], format("%.9g", model.spheres[s].c[k]));
+            EXPECT_EQ(std::strtof(f[1 + k].c_str(), nullptr), model.spheres[s].c[k]);
         }
         // The viewer's own numbering.
-        EXPECT_EQ(f[4], std::to_string(SphereArray[s].clno));
-        EXPECT_EQ(f[5], std::to_string(SphereArray[s].clsize));
+        EXPECT_EQ(f[4], std::to_string(model.spheres[s].clno));
+        EXPECT_EQ(f[5], std::to_string(model.spheres[s].clsize));
     }
 }
 
-TEST(BatchTool, Help)
+TEST_F(BatchTool, Help)
 {
     const BatchRun run = runBatch({"--help"});
     EXPECT_EQ(run.exitCode, 0);
@@ -207,7 +210,7 @@ TEST(BatchTool, Help)
     EXPECT_EQ(run.out.rfind("Usage: glomeran-batch", 0), 0u) << run.out;
 }
 
-TEST(BatchTool, BadArgumentsGiveOneLineAndStatusTwo)
+TEST_F(BatchTool, BadArgumentsGiveOneLineAndStatusTwo)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},
@@ -271,7 +274,7 @@ Finished readAndGoAway(std::vector<std::string> args, size_t bytes)
     return finish(s, std::chrono::seconds(60));
 }
 
-TEST(BatchTool, AReaderThatGoesAwayEndsTheRunWithoutAMessage)
+TEST_F(BatchTool, AReaderThatGoesAwayEndsTheRunWithoutAMessage)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"--throws", "200000"},
@@ -285,7 +288,7 @@ TEST(BatchTool, AReaderThatGoesAwayEndsTheRunWithoutAMessage)
     }
 }
 
-TEST(BatchTool, OtherFailedWritesOfTheRowsAreReported)
+TEST_F(BatchTool, OtherFailedWritesOfTheRowsAreReported)
 {
     ScratchDirectory scratch;
     const std::string picture = scratch.path + "/run.png";
@@ -319,7 +322,7 @@ TEST(BatchTool, OtherFailedWritesOfTheRowsAreReported)
 // ends with status 1 and one line naming what the memory was for, never
 // with an abort, or at last with status 0; a picture is either whole or not
 // there.
-TEST(BatchTool, NotEnoughMemoryEndsWithOneLineAndStatusOne)
+TEST_F(BatchTool, NotEnoughMemoryEndsWithOneLineAndStatusOne)
 {
     SKIP_UNDER_ASAN();
     ScratchDirectory scratch;

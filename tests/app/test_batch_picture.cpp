@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "clusters/model_context.h"
 #include "model/random.h"
 #include "model/sphere.h"
 #include "platform/image_surface.h"
@@ -44,17 +45,18 @@ protected:
     static QImage viewerPicture(std::initializer_list<uint16_t> commands, int32_t w, int32_t h)
     {
         // As the entry point leaves the spheres before the first command.
-        resetCentres(SphereArray, 0, MAX_SPHERES, 3);
+        ModelStorage storage;
+        const ModelContext model = storage.context();
         Viewer viewer;
-        applyCommand(viewer, IDM_INITIALIZE);
+        applyCommand(viewer, model, IDM_INITIALIZE);
         for (uint16_t id : commands)
-            applyCommand(viewer, id);
+            applyCommand(viewer, model, id);
         viewer.selection.box = Rect{0, 0, w, h};
         viewer.selection.clusterViewRequested = 1;
         QImage image(w, h, QImage::Format_RGB32);
         image.fill(Qt::white);
         ImageSurface surface(image);
-        paint(viewer, surface, RunEnvironment{});
+        paint(viewer, model, surface, RunEnvironment{});
         return image;
     }
 

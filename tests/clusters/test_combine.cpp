@@ -7,18 +7,24 @@
 #include "clusters/combine.h"
 #include "fixtures.h"
 #include "support/child.h"
+#include "support/model_test.h"
 
 using namespace glomeran;
 
 namespace {
 
+
+using Combine = ModelTest;
+using SelectSlab = ModelTest;
+using CombineErrors = ModelTest;
+
 using V = std::vector<int32_t>;
 
 // Gives sphere s the cluster number n and files it into entry n.
-void label(int32_t s, int32_t n)
+void label(const ModelContext& model, int32_t s, int32_t n)
 {
-    SphereArray[s].clno = n;
-    ClusterTable[n].members.push_back(s);
+    model.spheres[s].clno = n;
+    model.table[n].members.push_back(s);
 }
 
 // A merge of lower clusters 1, 2, 3 with upper 4, 5, 6,
@@ -28,174 +34,174 @@ struct SixClusters {
     IndexList lower{1, 2, 3, 4, 5};
     IndexList upper{6, 7, 8, 9, 10};
 
-    SixClusters()
+    explicit SixClusters(const ModelContext& model)
     {
-        clearSpheres(12);
-        place(1, 0.10f, 0.5f, 0.5f);  // cluster 1
-        place(2, 0.49f, 0.2f, 0.5f);  // cluster 2, at the plane
-        place(3, 0.30f, 0.2f, 0.5f);  // cluster 2
-        place(4, 0.49f, 0.8f, 0.5f);  // cluster 3, at the plane
-        place(5, 0.30f, 0.8f, 0.5f);  // cluster 3
-        place(6, 0.90f, 0.5f, 0.1f);  // cluster 4
-        place(7, 0.51f, 0.2f, 0.5f);  // cluster 5, meets sphere 2
-        place(8, 0.51f, 0.8f, 0.5f);  // cluster 5, meets sphere 4
-        place(9, 0.90f, 0.9f, 0.9f);  // cluster 6
-        place(10, 0.70f, 0.2f, 0.5f); // cluster 5
-        label(1, 1);
-        label(2, 2);
-        label(3, 2);
-        label(4, 3);
-        label(5, 3);
-        label(6, 4);
-        label(7, 5);
-        label(8, 5);
-        label(10, 5);
-        label(9, 6);
+        clearSpheres(model, 12);
+        place(model, 1, 0.10f, 0.5f, 0.5f);  // cluster 1
+        place(model, 2, 0.49f, 0.2f, 0.5f);  // cluster 2, at the plane
+        place(model, 3, 0.30f, 0.2f, 0.5f);  // cluster 2
+        place(model, 4, 0.49f, 0.8f, 0.5f);  // cluster 3, at the plane
+        place(model, 5, 0.30f, 0.8f, 0.5f);  // cluster 3
+        place(model, 6, 0.90f, 0.5f, 0.1f);  // cluster 4
+        place(model, 7, 0.51f, 0.2f, 0.5f);  // cluster 5, meets sphere 2
+        place(model, 8, 0.51f, 0.8f, 0.5f);  // cluster 5, meets sphere 4
+        place(model, 9, 0.90f, 0.9f, 0.9f);  // cluster 6
+        place(model, 10, 0.70f, 0.2f, 0.5f); // cluster 5
+        label(model, 1, 1);
+        label(model, 2, 2);
+        label(model, 3, 2);
+        label(model, 4, 3);
+        label(model, 5, 3);
+        label(model, 6, 4);
+        label(model, 7, 5);
+        label(model, 8, 5);
+        label(model, 10, 5);
+        label(model, 9, 6);
     }
 };
 
-TEST(Combine, ThreeClustersBecomeOne)
+TEST_F(Combine, ThreeClustersBecomeOne)
 {
-    SixClusters ex;
-    EXPECT_EQ(combine(SphereArray, ex.lower, ex.upper, ClusterTable, 1, 4, 7, 0.5f, 1), 5);
-    EXPECT_EQ(asVector(ClusterTable[1].members), V({1}));
+    SixClusters ex(model);
+    EXPECT_EQ(combine(model.spheres, ex.lower, ex.upper, model.table, 1, 4, 7, 0.5f, 1), 5);
+    EXPECT_EQ(asVector(model.table[1].members), V({1}));
     // The root's own members, then those of 5, then those of 3.
-    EXPECT_EQ(asVector(ClusterTable[2].members), V({2, 3, 7, 8, 10, 4, 5}));
-    EXPECT_EQ(asVector(ClusterTable[3].members), V({6}));
-    EXPECT_EQ(asVector(ClusterTable[4].members), V({9}));
-    EXPECT_TRUE(ClusterTable[5].members.empty());
-    EXPECT_TRUE(ClusterTable[6].members.empty());
-    EXPECT_EQ(labels(10), V({1, 2, 2, 2, 2, 3, 2, 2, 4, 2}));
+    EXPECT_EQ(asVector(model.table[2].members), V({2, 3, 7, 8, 10, 4, 5}));
+    EXPECT_EQ(asVector(model.table[3].members), V({6}));
+    EXPECT_EQ(asVector(model.table[4].members), V({9}));
+    EXPECT_TRUE(model.table[5].members.empty());
+    EXPECT_TRUE(model.table[6].members.empty());
+    EXPECT_EQ(labels(model, 10), V({1, 2, 2, 2, 2, 3, 2, 2, 4, 2}));
     // The halves are left as they were.
     EXPECT_EQ(asVector(ex.lower), V({1, 2, 3, 4, 5}));
     EXPECT_EQ(asVector(ex.upper), V({6, 7, 8, 9, 10}));
 }
 
-TEST(Combine, EmptyHalfChangesNothing)
+TEST_F(Combine, EmptyHalfChangesNothing)
 {
-    SixClusters ex;
+    SixClusters ex(model);
     // With a half empty not even the entry checks run.
-    SphereArray[1].clno = 99;
-    EXPECT_EQ(combine(SphereArray, ex.lower, IndexList{}, ClusterTable, 1, 4, 4, 0.5f, 1), 4);
-    EXPECT_EQ(combine(SphereArray, IndexList{}, ex.upper, ClusterTable, 4, 4, 7, 0.5f, 1), 7);
-    EXPECT_EQ(SphereArray[1].clno, 99);
-    EXPECT_EQ(asVector(ClusterTable[2].members), V({2, 3}));
-    EXPECT_EQ(asVector(ClusterTable[5].members), V({7, 8, 10}));
+    model.spheres[1].clno = 99;
+    EXPECT_EQ(combine(model.spheres, ex.lower, IndexList{}, model.table, 1, 4, 4, 0.5f, 1), 4);
+    EXPECT_EQ(combine(model.spheres, IndexList{}, ex.upper, model.table, 4, 4, 7, 0.5f, 1), 7);
+    EXPECT_EQ(model.spheres[1].clno, 99);
+    EXPECT_EQ(asVector(model.table[2].members), V({2, 3}));
+    EXPECT_EQ(asVector(model.table[5].members), V({7, 8, 10}));
 }
 
-TEST(Combine, NoOverlapAcrossThePlane)
+TEST_F(Combine, NoOverlapAcrossThePlane)
 {
-    SixClusters ex;
-    setRadii(SphereArray, 1, 10, 0.005);
-    EXPECT_EQ(combine(SphereArray, ex.lower, ex.upper, ClusterTable, 1, 4, 7, 0.5f, 1), 7);
-    EXPECT_EQ(labels(10), V({1, 2, 2, 3, 3, 4, 5, 5, 6, 5}));
-    EXPECT_EQ(asVector(ClusterTable[5].members), V({7, 8, 10}));
+    SixClusters ex(model);
+    setRadii(model.spheres, 1, 10, 0.005);
+    EXPECT_EQ(combine(model.spheres, ex.lower, ex.upper, model.table, 1, 4, 7, 0.5f, 1), 7);
+    EXPECT_EQ(labels(model, 10), V({1, 2, 2, 3, 3, 4, 5, 5, 6, 5}));
+    EXPECT_EQ(asVector(model.table[5].members), V({7, 8, 10}));
 }
 
-TEST(Combine, OneLowerTouchingTwoUpper)
+TEST_F(Combine, OneLowerTouchingTwoUpper)
 {
-    clearSpheres(5);
-    place(1, 0.1f, 0.5f, 0.5f); // 1
-    place(2, 0.49f, 0.5f, 0.5f); // 2 touches both upper spheres
-    place(3, 0.51f, 0.47f, 0.5f); // 3
-    place(4, 0.8f, 0.5f, 0.5f); // 4
-    place(5, 0.51f, 0.53f, 0.5f); // 5
+    clearSpheres(model, 5);
+    place(model, 1, 0.1f, 0.5f, 0.5f); // 1
+    place(model, 2, 0.49f, 0.5f, 0.5f); // 2 touches both upper spheres
+    place(model, 3, 0.51f, 0.47f, 0.5f); // 3
+    place(model, 4, 0.8f, 0.5f, 0.5f); // 4
+    place(model, 5, 0.51f, 0.53f, 0.5f); // 5
     for (int32_t s = 1; s <= 5; ++s)
-        label(s, s);
-    EXPECT_EQ(combine(SphereArray, listOf({1, 2}), listOf({3, 4, 5}), ClusterTable, 1, 3, 6, 0.5f, 1), 4);
-    EXPECT_EQ(labels(5), V({1, 2, 2, 3, 2}));
-    EXPECT_EQ(asVector(ClusterTable[2].members), V({2, 3, 5}));
-    EXPECT_EQ(asVector(ClusterTable[3].members), V({4}));
+        label(model, s, s);
+    EXPECT_EQ(combine(model.spheres, listOf({1, 2}), listOf({3, 4, 5}), model.table, 1, 3, 6, 0.5f, 1), 4);
+    EXPECT_EQ(labels(model, 5), V({1, 2, 2, 3, 2}));
+    EXPECT_EQ(asVector(model.table[2].members), V({2, 3, 5}));
+    EXPECT_EQ(asVector(model.table[3].members), V({4}));
 }
 
-TEST(Combine, TwoLowerTouchingOneUpperTakeTheSmallerNumber)
+TEST_F(Combine, TwoLowerTouchingOneUpperTakeTheSmallerNumber)
 {
-    clearSpheres(4);
-    place(1, 0.49f, 0.45f, 0.5f); // 1
-    place(2, 0.49f, 0.55f, 0.5f); // 2, apart from 1 in its own half
-    place(3, 0.2f, 0.5f, 0.5f);   // 3
-    place(4, 0.52f, 0.5f, 0.5f);  // 4 touches 1 and 2
-    setRadii(SphereArray, 1, 4, 0.04);
+    clearSpheres(model, 4);
+    place(model, 1, 0.49f, 0.45f, 0.5f); // 1
+    place(model, 2, 0.49f, 0.55f, 0.5f); // 2, apart from 1 in its own half
+    place(model, 3, 0.2f, 0.5f, 0.5f);   // 3
+    place(model, 4, 0.52f, 0.5f, 0.5f);  // 4 touches 1 and 2
+    setRadii(model.spheres, 1, 4, 0.04);
     for (int32_t s = 1; s <= 4; ++s)
-        label(s, s);
+        label(model, s, s);
     // Number 3 comes from the lower half but touches nothing; list order
     // puts sphere 2 (cluster 2) first in the slab.
-    EXPECT_EQ(combine(SphereArray, listOf({2, 1, 3}), listOf({4}), ClusterTable, 1, 4, 5, 0.5f, 1), 3);
-    EXPECT_EQ(labels(4), V({1, 1, 2, 1}));
+    EXPECT_EQ(combine(model.spheres, listOf({2, 1, 3}), listOf({4}), model.table, 1, 4, 5, 0.5f, 1), 3);
+    EXPECT_EQ(labels(model, 4), V({1, 1, 2, 1}));
     // Pairs are found 2-4 then 1-4: root 1 reaches 4 first, then 2 through 4.
-    EXPECT_EQ(asVector(ClusterTable[1].members), V({1, 4, 2}));
-    EXPECT_EQ(asVector(ClusterTable[2].members), V({3}));
-    EXPECT_TRUE(ClusterTable[3].members.empty());
+    EXPECT_EQ(asVector(model.table[1].members), V({1, 4, 2}));
+    EXPECT_EQ(asVector(model.table[2].members), V({3}));
+    EXPECT_TRUE(model.table[3].members.empty());
 }
 
-TEST(Combine, ManyPairsBetweenTwoClustersJoinOnce)
+TEST_F(Combine, ManyPairsBetweenTwoClustersJoinOnce)
 {
-    clearSpheres(8);
+    clearSpheres(model, 8);
     for (int32_t i = 0; i < 4; ++i) {
-        place(1 + i, 0.49f, 0.2f + 0.2f * i, 0.5f);
-        place(5 + i, 0.51f, 0.2f + 0.2f * i, 0.5f);
-        label(1 + i, 1);
-        label(5 + i, 2);
+        place(model, 1 + i, 0.49f, 0.2f + 0.2f * i, 0.5f);
+        place(model, 5 + i, 0.51f, 0.2f + 0.2f * i, 0.5f);
+        label(model, 1 + i, 1);
+        label(model, 5 + i, 2);
     }
-    EXPECT_EQ(combine(SphereArray, listOf({1, 2, 3, 4}), listOf({5, 6, 7, 8}), ClusterTable, 1, 2, 3, 0.5f, 1), 2);
-    EXPECT_EQ(asVector(ClusterTable[1].members), V({1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_TRUE(ClusterTable[2].members.empty());
-    EXPECT_EQ(labels(8), V(8, 1));
+    EXPECT_EQ(combine(model.spheres, listOf({1, 2, 3, 4}), listOf({5, 6, 7, 8}), model.table, 1, 2, 3, 0.5f, 1), 2);
+    EXPECT_EQ(asVector(model.table[1].members), V({1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_TRUE(model.table[2].members.empty());
+    EXPECT_EQ(labels(model, 8), V(8, 1));
 }
 
-TEST(Combine, CutsInDirectionThree)
+TEST_F(Combine, CutsInDirectionThree)
 {
-    clearSpheres(3);
-    place(1, 0.5f, 0.5f, 0.24f, 0.02);
-    place(2, 0.5f, 0.5f, 0.26f, 0.02);
-    place(3, 0.5f, 0.5f, 0.1f, 0.02);
-    label(1, 1);
-    label(3, 2);
-    label(2, 3);
-    EXPECT_EQ(combine(SphereArray, listOf({1, 3}), listOf({2}), ClusterTable, 1, 3, 4, 0.25f, 3), 3);
-    EXPECT_EQ(labels(3), V({1, 1, 2}));
+    clearSpheres(model, 3);
+    place(model, 1, 0.5f, 0.5f, 0.24f, 0.02);
+    place(model, 2, 0.5f, 0.5f, 0.26f, 0.02);
+    place(model, 3, 0.5f, 0.5f, 0.1f, 0.02);
+    label(model, 1, 1);
+    label(model, 3, 2);
+    label(model, 2, 3);
+    EXPECT_EQ(combine(model.spheres, listOf({1, 3}), listOf({2}), model.table, 1, 3, 4, 0.25f, 3), 3);
+    EXPECT_EQ(labels(model, 3), V({1, 1, 2}));
 }
 
-TEST(SelectSlab, ThresholdsAreRoundedToFloat)
+TEST_F(SelectSlab, ThresholdsAreRoundedToFloat)
 {
-    clearSpheres(4);
+    clearSpheres(model, 4);
     const float cut = 0.5f;
     const double width = 0.1;
     const float below = static_cast<float>(cut - width);
     const float above = static_cast<float>(cut + width);
-    place(1, below, 0.5f, 0.5f);
-    place(2, std::nextafter(below, 0.0f), 0.5f, 0.5f);
-    place(3, above, 0.5f, 0.5f);
-    place(4, std::nextafter(above, 0.0f), 0.5f, 0.5f);
+    place(model, 1, below, 0.5f, 0.5f);
+    place(model, 2, std::nextafter(below, 0.0f), 0.5f, 0.5f);
+    place(model, 3, above, 0.5f, 0.5f);
+    place(model, 4, std::nextafter(above, 0.0f), 0.5f, 0.5f);
     IndexList target{9};
-    selectSlab(SphereArray, listOf({1, 2, 3, 4}), target, cut, width, +1);
+    selectSlab(model.spheres, listOf({1, 2, 3, 4}), target, cut, width, +1);
     EXPECT_EQ(asVector(target), V({9, 1, 3, 4}));
     target.clear();
-    selectSlab(SphereArray, listOf({4, 3, 2, 1}), target, cut, width, -1);
+    selectSlab(model.spheres, listOf({4, 3, 2, 1}), target, cut, width, -1);
     EXPECT_EQ(asVector(target), V({4, 2, 1}));
 }
 
-TEST(SelectSlab, NothingOutsideTheSlab)
+TEST_F(SelectSlab, NothingOutsideTheSlab)
 {
-    clearSpheres(2);
-    place(1, 0.5f, 0.1f, 0.5f);
-    place(2, 0.5f, 0.9f, 0.5f);
+    clearSpheres(model, 2);
+    place(model, 1, 0.5f, 0.1f, 0.5f);
+    place(model, 2, 0.5f, 0.9f, 0.5f);
     IndexList target;
-    selectSlab(SphereArray, listOf({1}), target, 0.5f, 0.2, +2);
-    selectSlab(SphereArray, listOf({2}), target, 0.5f, 0.2, -2);
-    selectSlab(SphereArray, IndexList{}, target, 0.5f, 0.2, +9);
+    selectSlab(model.spheres, listOf({1}), target, 0.5f, 0.2, +2);
+    selectSlab(model.spheres, listOf({2}), target, 0.5f, 0.2, -2);
+    selectSlab(model.spheres, IndexList{}, target, 0.5f, 0.2, +9);
     EXPECT_TRUE(target.empty());
 }
 
-TEST(CombineErrors, NumbersOfTheLowerHalfAboveTheUpper)
+TEST_F(CombineErrors, NumbersOfTheLowerHalfAboveTheUpper)
 {
-    const ChildResult r = runInChild([] {
-        clearSpheres(2);
-        place(1, 0.4f, 0.5f, 0.5f);
-        place(2, 0.6f, 0.5f, 0.5f);
-        label(1, 2);
-        label(2, 1);
-        combine(SphereArray, listOf({1}), listOf({2}), ClusterTable, 1, 2, 3, 0.5f, 1);
+    const ChildResult r = runInChild([&] {
+        clearSpheres(model, 2);
+        place(model, 1, 0.4f, 0.5f, 0.5f);
+        place(model, 2, 0.6f, 0.5f, 0.5f);
+        label(model, 1, 2);
+        label(model, 2, 1);
+        combine(model.spheres, listOf({1}), listOf({2}), model.table, 1, 2, 3, 0.5f, 1);
     });
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "ERROR: combine is not possible, \n"
@@ -203,15 +209,15 @@ TEST(CombineErrors, NumbersOfTheLowerHalfAboveTheUpper)
                      "2\t1\n");
 }
 
-TEST(CombineErrors, LowerHalfHigherThanTheUpper)
+TEST_F(CombineErrors, LowerHalfHigherThanTheUpper)
 {
-    const ChildResult r = runInChild([] {
-        clearSpheres(2);
-        place(1, 0.7f, 0.25f, 0.5f);
-        place(2, 0.5f, 0.123456789f, 1.0f);
-        label(1, 1);
-        label(2, 2);
-        combine(SphereArray, listOf({1}), listOf({2}), ClusterTable, 1, 2, 3, 0.5f, 1);
+    const ChildResult r = runInChild([&] {
+        clearSpheres(model, 2);
+        place(model, 1, 0.7f, 0.25f, 0.5f);
+        place(model, 2, 0.5f, 0.123456789f, 1.0f);
+        label(model, 1, 1);
+        label(model, 2, 2);
+        combine(model.spheres, listOf({1}), listOf({2}), model.table, 1, 2, 3, 0.5f, 1);
     });
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "ERROR: combine is not possible, \n"
@@ -219,13 +225,13 @@ TEST(CombineErrors, LowerHalfHigherThanTheUpper)
                      "(in direction 1 ): s1.c=(0.7,0.25,0.5) s2.c=(0.5,0.123457,1)\n");
 }
 
-TEST(CombineErrors, EntryLeftNonEmptyAfterTheSwap)
+TEST_F(CombineErrors, EntryLeftNonEmptyAfterTheSwap)
 {
-    const ChildResult r = runInChild([] {
-        clearSpheres(4);
-        ClusterTable[4].members.push_back(1);
-        checkSwappedEmpty(ClusterTable, 3, 3); // empty: nothing happens
-        checkSwappedEmpty(ClusterTable, 2, 4);
+    const ChildResult r = runInChild([&] {
+        clearSpheres(model, 4);
+        model.table[4].members.push_back(1);
+        checkSwappedEmpty(model.table, 3, 3); // empty: nothing happens
+        checkSwappedEmpty(model.table, 2, 4);
     });
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "ERROR: error in getting rid of empty clusters (after swap)\n"
@@ -233,11 +239,11 @@ TEST(CombineErrors, EntryLeftNonEmptyAfterTheSwap)
                      "was swapped: clno =2\n");
 }
 
-TEST(CombineErrors, DirectionOutsideTheSpace)
+TEST_F(CombineErrors, DirectionOutsideTheSpace)
 {
-    const ChildResult r = runInChild([] {
-        SixClusters ex;
-        combine(SphereArray, ex.lower, ex.upper, ClusterTable, 1, 4, 7, 0.5f, 4);
+    const ChildResult r = runInChild([&] {
+        SixClusters ex(model);
+        combine(model.spheres, ex.lower, ex.upper, model.table, 1, 4, 7, 0.5f, 4);
     });
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "ERROR: space direction < 1 or > dim\n");

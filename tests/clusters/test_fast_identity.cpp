@@ -12,17 +12,20 @@
 #include "model/params.h"
 #include "spanning/spanning.h"
 #include "support/child.h"
-#include "support/plain_count.h"
 #include "test_fast_identity.h"
+#include "support/model_test.h"
 
 using namespace glomeran;
 
 namespace {
 
+
+using FastIdentity = ModelTest;
+
 // Radius factors from far below to far above the critical radius.
 const double FACTORS[] = {0.25, 0.55, 0.9, 1.0, 1.1, 1.5, 2.0, 3.0, 6.0, 12.0};
 
-TEST(FastIdentity, RandomConfigurationsAtEveryDepth)
+TEST_F(FastIdentity, RandomConfigurationsAtEveryDepth)
 {
     seedGenerator(9001);
     for (int32_t round = 0; round < 200; ++round) {
@@ -30,9 +33,9 @@ TEST(FastIdentity, RandomConfigurationsAtEveryDepth)
         const double factor = FACTORS[round % 10];
         const double R = factor * criticalRadius(n, 1.0f, 3);
         const uint32_t state = generatorState();
-        throwRandom(n, state, R);
+        throwRandom(model, n, state, R);
         for (int32_t L = 0; L <= 11; ++L)
-            ASSERT_TRUE(sameAsPlain(n, {L, R, {}})) << "n=" << n << " x" << factor << " L=" << L;
+            ASSERT_TRUE(sameAsCellByCell(model, n, {L, R, {}})) << "n=" << n << " x" << factor << " L=" << L;
         seedGenerator(state * 5u + 3u);
     }
 }
@@ -40,7 +43,7 @@ TEST(FastIdentity, RandomConfigurationsAtEveryDepth)
 // Centres on a grid of 1/g: many spheres exactly on cut planes and on slab
 // thresholds, coincident centres, and pairs exactly touching (distance
 // 2R, which is no overlap).
-TEST(FastIdentity, CentresOnAGridWithCutsTouchingAndCoincidence)
+TEST_F(FastIdentity, CentresOnAGridWithCutsTouchingAndCoincidence)
 {
     const double radiusInSpacings[] = {0.25, 0.5, 0.75, 1.0, 1.5, 2.0};
     seedGenerator(31);
@@ -48,47 +51,47 @@ TEST(FastIdentity, CentresOnAGridWithCutsTouchingAndCoincidence)
         const int32_t n = 2 + nextRandom() % 300;
         const int32_t g = 1 << (1 + nextRandom() % 5);
         const double R = radiusInSpacings[round % 6] / g;
-        clearSpheres(n);
+        clearSpheres(model, n);
         for (int32_t s = 1; s <= n; ++s) {
             for (int32_t k = 0; k < 3; ++k)
-                SphereArray[s].c[k] = static_cast<float>(nextRandom() % (g + 1)) / static_cast<float>(g);
-            SphereArray[s].r = R;
+                model.spheres[s].c[k] = static_cast<float>(nextRandom() % (g + 1)) / static_cast<float>(g);
+            model.spheres[s].r = R;
         }
         const uint32_t state = generatorState();
         for (int32_t L = 0; L <= 11; ++L)
-            ASSERT_TRUE(sameAsPlain(n, {L, R, {}})) << "n=" << n << " g=" << g << " R=" << R << " L=" << L;
+            ASSERT_TRUE(sameAsCellByCell(model, n, {L, R, {}})) << "n=" << n << " g=" << g << " R=" << R << " L=" << L;
         seedGenerator(state);
     }
 }
 
 // Radii that differ from sphere to sphere, zero among them: the slab width
 // follows the largest radius of each cell.
-TEST(FastIdentity, MixedRadii)
+TEST_F(FastIdentity, MixedRadii)
 {
     seedGenerator(555);
     for (int32_t round = 0; round < 80; ++round) {
         const int32_t n = 2 + nextRandom() % 500;
         const double R = FACTORS[round % 10] * criticalRadius(n, 1.0f, 3);
-        throwRandom(n, generatorState(), R);
+        throwRandom(model, n, generatorState(), R);
         for (int32_t s = 1; s <= n; ++s) {
             const int32_t pick = nextRandom() % 8;
-            SphereArray[s].r = pick == 0 ? 0.0 : R * pick / 4.0;
+            model.spheres[s].r = pick == 0 ? 0.0 : R * pick / 4.0;
         }
         for (int32_t L = 0; L <= 11; ++L)
-            ASSERT_TRUE(sameAsPlain(n, {L, R, {}})) << "n=" << n << " L=" << L;
+            ASSERT_TRUE(sameAsCellByCell(model, n, {L, R, {}})) << "n=" << n << " L=" << L;
     }
 }
 
 // Lists that are not 1..n ascending: list order, not sphere number, decides
 // the numbering inside a leaf and the order of the pair tests of a cut.
-TEST(FastIdentity, ListsInOtherOrders)
+TEST_F(FastIdentity, ListsInOtherOrders)
 {
     enum class Order { Reversed, Shuffled, EvenNumbersOnly };
     seedGenerator(77);
     for (int32_t round = 0; round < 60; ++round) {
         const int32_t n = 4 + nextRandom() % 600;
         const double R = FACTORS[round % 10] * criticalRadius(n, 1.0f, 3);
-        throwRandom(n, generatorState(), R);
+        throwRandom(model, n, generatorState(), R);
         std::vector<int32_t> order;
         const Order kind = static_cast<Order>(round % 3);
         for (int32_t s = 1; s <= n; ++s)
@@ -100,38 +103,38 @@ TEST(FastIdentity, ListsInOtherOrders)
             for (size_t i = order.size() - 1; i > 0; --i)
                 std::swap(order[i], order[nextRandom() % (i + 1)]);
         for (int32_t L = 0; L <= 11; ++L)
-            ASSERT_TRUE(sameAsPlain(n, {L, R, order})) << "n=" << n << " kind=" << round % 3 << " L=" << L;
+            ASSERT_TRUE(sameAsCellByCell(model, n, {L, R, order})) << "n=" << n << " kind=" << round % 3 << " L=" << L;
     }
 }
 
 // Centres of one and two components; a component beyond the dimension holds
 // a stale value, which the count clears as it copies the records.
-TEST(FastIdentity, LowerDimensions)
+TEST_F(FastIdentity, LowerDimensions)
 {
     seedGenerator(4242);
     for (int32_t round = 0; round < 60; ++round) {
         const int32_t d = 1 + round % 2;
         const int32_t n = 2 + nextRandom() % 300;
-        clearSpheres(n);
+        clearSpheres(model, n);
         // Near percolation in one and two dimensions, times the factor.
         const double R = (d == 1 ? 0.6 : 0.9) * FACTORS[round % 10] / n * (d == 1 ? 1.0 : std::sqrt(n));
         for (int32_t s = 1; s <= n; ++s) {
-            SphereArray[s].c.dim = d;
+            model.spheres[s].c.dim = d;
             for (int32_t k = 0; k < 3; ++k)
-                SphereArray[s].c.comp[k] = static_cast<float>(nextRandom()) / 32768.0f;
-            SphereArray[s].r = R;
+                model.spheres[s].c.comp[k] = static_cast<float>(nextRandom()) / 32768.0f;
+            model.spheres[s].r = R;
         }
         for (int32_t L = 0; L <= 11; ++L) {
-            ASSERT_TRUE(sameAsPlain(n, {L, -1.0, {}})) << "d=" << d << " n=" << n << " L=" << L;
+            ASSERT_TRUE(sameAsCellByCell(model, n, {L, -1.0, {}})) << "d=" << d << " n=" << n << " L=" << L;
             for (int32_t s = 1; s <= n; ++s)
-                SphereArray[s].c.comp[2] = 0.5f;
+                model.spheres[s].c.comp[2] = 0.5f;
         }
     }
 }
 
 // Dense heaps: all spheres around one point, or all at one point, some of
 // them on the first cut plane.
-TEST(FastIdentity, DenseHeaps)
+TEST_F(FastIdentity, DenseHeaps)
 {
     struct Heap {
         int32_t n;
@@ -141,21 +144,22 @@ TEST(FastIdentity, DenseHeaps)
     const Heap heaps[] = {{1000, 0.0f, 0.01}, {1000, 0.01f, 0.01}, {800, 0.05f, 0.04}, {500, 0.2f, 0.3}};
     for (const Heap& h : heaps) {
         seedGenerator(12);
-        clearSpheres(h.n);
+        clearSpheres(model, h.n);
         for (int32_t s = 1; s <= h.n; ++s) {
             for (int32_t k = 0; k < 3; ++k)
-                SphereArray[s].c[k] = 0.5f + h.spread * (static_cast<float>(nextRandom() % 2001) / 1000.0f - 1.0f);
-            SphereArray[s].r = h.r;
+                model.spheres[s].c[k] = 0.5f + h.spread * (static_cast<float>(nextRandom() % 2001) / 1000.0f - 1.0f);
+            model.spheres[s].r = h.r;
         }
         for (int32_t L : {0, 1, 3, 6, 9})
-            ASSERT_TRUE(sameAsPlain(h.n, {L, h.r, {}})) << "n=" << h.n << " spread=" << h.spread << " L=" << L;
+            ASSERT_TRUE(sameAsCellByCell(model, h.n, {L, h.r, {}}))
+                << "n=" << h.n << " spread=" << h.spread << " L=" << L;
     }
 }
 
 // Depths at and beyond the resolution of the floats, where cuts stop
 // halving: spheres bunched near 1 (where a float step is 2^-24) and near 0,
 // in one and in three dimensions.
-TEST(FastIdentity, HugeDepths)
+TEST_F(FastIdentity, HugeDepths)
 {
     struct Case {
         int32_t d;
@@ -167,18 +171,18 @@ TEST(FastIdentity, HugeDepths)
     };
     const int32_t n = 60;
     for (const Case& c : cases) {
-        clearSpheres(n);
+        clearSpheres(model, n);
         for (int32_t s = 1; s <= n; ++s) {
-            SphereArray[s].c.dim = c.d;
+            model.spheres[s].c.dim = c.d;
             const float nearOne = std::nextafter(1.0f, 0.0f) - 6e-8f * static_cast<float>(s % 7);
             const float nearZero = 1e-7f * static_cast<float>(s % 5);
-            SphereArray[s].c.comp[0] = s % 2 ? nearOne : nearZero;
-            SphereArray[s].c.comp[1] = 0.5f + 1e-7f * static_cast<float>(s % 3);
-            SphereArray[s].c.comp[2] = 0.25f + 0.001f * static_cast<float>(s % 5);
-            SphereArray[s].r = 4e-8 * (1 + s % 2);
+            model.spheres[s].c.comp[0] = s % 2 ? nearOne : nearZero;
+            model.spheres[s].c.comp[1] = 0.5f + 1e-7f * static_cast<float>(s % 3);
+            model.spheres[s].c.comp[2] = 0.25f + 0.001f * static_cast<float>(s % 5);
+            model.spheres[s].r = 4e-8 * (1 + s % 2);
         }
         for (int32_t L : c.depths)
-            ASSERT_TRUE(sameAsPlain(n, {L, -1.0, {}})) << "d=" << c.d << " L=" << L;
+            ASSERT_TRUE(sameAsCellByCell(model, n, {L, -1.0, {}})) << "d=" << c.d << " L=" << L;
     }
 }
 
@@ -188,7 +192,7 @@ TEST(FastIdentity, HugeDepths)
 // left such pairs apart at every depth with a cut, so that the partition
 // depended on the depth; the count joins them at every depth, on the fast
 // route and on the cell-by-cell one (depths above 64 take that one).
-TEST(FastIdentity, OverlapsAtTheSlabEdgesAreJoinedAtEveryDepth)
+TEST_F(FastIdentity, OverlapsAtTheSlabEdgesAreJoinedAtEveryDepth)
 {
     struct Case {
         float lowerX, upperX;
@@ -198,53 +202,53 @@ TEST(FastIdentity, OverlapsAtTheSlabEdgesAreJoinedAtEveryDepth)
         {0.249999389f, 0.5f, 0.12500030000000001},       // lower sphere below x - W
         {0.49999997f, 1.00000036f, 0.25000020000000001}, // upper sphere at x + W
     };
-    const auto unlabel = [] {
-        setClusterNumbers(SphereArray, 0, 3, 0);
-        resetClusters(ClusterTable, 3);
+    const auto unlabel = [&] {
+        setClusterNumbers(model.spheres, 0, 3, 0);
+        resetClusters(model.table, 3);
     };
     for (const Case& c : cases) {
-        clearSpheres(3);
-        place(1, c.lowerX, 0.5f, 0.5f, c.r);
-        place(2, c.upperX, 0.5f, 0.5f, c.r);
-        place(3, 0.9f, 0.1f, 0.1f, c.r);
+        clearSpheres(model, 3);
+        place(model, 1, c.lowerX, 0.5f, 0.5f, c.r);
+        place(model, 2, c.upperX, 0.5f, 0.5f, c.r);
+        place(model, 3, 0.9f, 0.1f, 0.1f, c.r);
         Sphere probe(3);
-        ASSERT_TRUE(spheresOverlap(SphereArray[1], SphereArray[2], probe));
+        ASSERT_TRUE(spheresOverlap(model.spheres[1], model.spheres[2], probe));
         for (int32_t L : {0, 1, 2, 3, 70}) {
             unlabel();
             IndexList all{1, 2, 3};
             int32_t biggest = 0;
-            const int32_t K = findClusters(L, SphereArray, all, ClusterTable, biggest);
+            const int32_t K = findClusters(L, model, all, biggest);
             EXPECT_EQ(K, 2) << c.lowerX << " L=" << L;
             EXPECT_EQ(biggest, 2) << c.lowerX << " L=" << L;
-            EXPECT_EQ(SphereArray[1].clno, SphereArray[2].clno) << c.lowerX << " L=" << L;
-            EXPECT_NE(SphereArray[1].clno, SphereArray[3].clno) << c.lowerX << " L=" << L;
+            EXPECT_EQ(model.spheres[1].clno, model.spheres[2].clno) << c.lowerX << " L=" << L;
+            EXPECT_NE(model.spheres[1].clno, model.spheres[3].clno) << c.lowerX << " L=" << L;
         }
-        // What the step-by-step search made of it at depth 1.
-        unlabel();
-        IndexList all{1, 2, 3};
-        int32_t biggest = 0;
-        EXPECT_EQ(plainFindClusters(1, SphereArray, all, ClusterTable, biggest), 3) << c.lowerX;
     }
 }
 
+using Prepare = void (*)(const ModelContext&, int32_t);
+
 // What a count writes to standard output and leaves behind, as text, so
 // that runs that end the process compare as well as runs that return.
-std::string countInChild(bool plain, int32_t n, int32_t L, const std::vector<int32_t>& order,
-                         void (*prepare)(int32_t))
+std::string countInChild(const ModelContext& model, bool cellByCell, int32_t n, int32_t L,
+                         const std::vector<int32_t>& order, Prepare prepare)
 {
     const ChildResult r = runInChild([&] {
-        prepare(n);
+        prepare(model, n);
         const IndexList all(order.begin(), order.end());
+        int32_t K = 0;
         int32_t biggest = 0;
-        const int32_t K = plain ? plainFindClusters(L, SphereArray, all, ClusterTable, biggest)
-                                : findClusters(L, SphereArray, all, ClusterTable, biggest);
+        if (cellByCell)
+            K = cellByCellAsTheCount(L, model, all, biggest);
+        else
+            K = findClusters(L, model, all, biggest);
         std::ostringstream out;
         out << "K=" << K << " biggest=" << biggest << '\n';
         for (int32_t s = 0; s <= n; ++s)
-            out << SphereArray[s].clno << ' ' << SphereArray[s].c << '\n';
+            out << model.spheres[s].clno << ' ' << model.spheres[s].c << '\n';
         for (int32_t i = 0; i <= n + 8; ++i) {
-            out << i << ':' << ClusterTable[i].dirbits << ':';
-            for (int32_t m : ClusterTable[i].members)
+            out << i << ':' << model.table[i].dirbits << ':';
+            for (int32_t m : model.table[i].members)
                 out << ' ' << m;
             out << '\n';
         }
@@ -266,19 +270,19 @@ std::string firstDifference(const std::string& a, const std::string& b)
         if (!moreA && !moreB)
             return "no difference";
         if (la != lb || moreA != moreB)
-            return "line " + std::to_string(line) + ": \"" + (moreA ? la : "<end>") + "\" vs plain \"" +
+            return "line " + std::to_string(line) + ": \"" + (moreA ? la : "<end>") + "\" vs cell by cell \"" +
                    (moreB ? lb : "<end>") + "\"";
     }
 }
 
 // Spheres thrown a little above the critical radius: clusters that the
 // cuts split, so that joins and the closing of gaps happen.
-void someSpheres(int32_t n)
+void someSpheres(const ModelContext& model, int32_t n)
 {
-    clearSpheres(n + 8);
+    clearSpheres(model, n + 8);
     seedGenerator(99);
-    throwSpheres(SphereArray, 1, n);
-    setRadii(SphereArray, 1, n, 1.3 * criticalRadius(n, 1.0f, 3));
+    throwSpheres(model.spheres, 1, n);
+    setRadii(model.spheres, 1, n, 1.3 * criticalRadius(n, 1.0f, 3));
 }
 
 constexpr int32_t CHILD_SPHERES = 300;
@@ -301,58 +305,65 @@ std::vector<int32_t> withRepeat()
 }
 
 // Inputs outside the search's preconditions (or values no throw makes): the
-// production count must do whatever the reference does, messages and exit
+// count must do whatever the cell-by-cell route does, messages and exit
 // status included.
-TEST(FastIdentity, InputsOutsideThePreconditionsBehaveAsBefore)
+TEST_F(FastIdentity, InputsOutsideThePreconditionsBehaveAsBefore)
 {
     struct Case {
         const char* name;
-        void (*prepare)(int32_t);
+        Prepare prepare;
         std::vector<int32_t> order; // empty: 1..n
     };
     const Case cases[] = {
-        {"stale label", [](int32_t n) { someSpheres(n); SphereArray[2].clno = 7; }, {}},
-        {"stale label inside the range", [](int32_t n) { someSpheres(n); SphereArray[3].clno = 1; }, {}},
-        {"stale members", [](int32_t n) { someSpheres(n); ClusterTable[1].members.push_back(3); }, {}},
-        {"stale direction bits", [](int32_t n) {
-             someSpheres(n);
-             ClusterTable[20].dirbits = 5;
-             ClusterTable[n].dirbits = 2;
+        {"stale label", [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[2].clno = 7; }, {}},
+        {"stale label inside the range",
+         [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[3].clno = 1; }, {}},
+        {"stale members",
+         [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.table[1].members.push_back(3); }, {}},
+        {"stale direction bits", [](const ModelContext& m, int32_t n) {
+             someSpheres(m, n);
+             m.table[20].dirbits = 5;
+             m.table[n].dirbits = 2;
          }, {}},
         {"sphere listed twice", someSpheres, withRepeat()},
-        {"sphere of radius 0 listed twice", [](int32_t n) { someSpheres(n); SphereArray[3].r = 0.0; },
+        {"sphere of radius 0 listed twice",
+         [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[3].r = 0.0; },
          withRepeat()},
-        {"mixed dimensions", [](int32_t n) { someSpheres(n); SphereArray[4].c.dim = 2; }, {}},
-        {"first sphere of another dimension", [](int32_t n) { someSpheres(n); SphereArray[1].c.dim = 2; }, {}},
-        {"no components", [](int32_t n) {
-             someSpheres(n);
+        {"mixed dimensions", [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[4].c.dim = 2; }, {}},
+        {"first sphere of another dimension",
+         [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[1].c.dim = 2; }, {}},
+        {"no components", [](const ModelContext& m, int32_t n) {
+             someSpheres(m, n);
              for (int32_t s = 1; s <= n; ++s)
-                 SphereArray[s].c.dim = 0;
+                 m.spheres[s].c.dim = 0;
          }, {}},
-        {"not a number", [](int32_t n) { someSpheres(n); SphereArray[5].c[1] = std::nanf(""); }, {}},
-        {"infinite centre", [](int32_t n) { someSpheres(n); SphereArray[6].c[2] = INFINITY; }, {}},
-        {"negative radius", [](int32_t n) {
+        {"not a number",
+         [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[5].c[1] = std::nanf(""); }, {}},
+        {"infinite centre",
+         [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[6].c[2] = INFINITY; }, {}},
+        {"negative radius", [](const ModelContext& m, int32_t n) {
              // Far below the critical radius, so that the reach of the
              // negative radius joins clusters that are apart otherwise.
-             someSpheres(n);
-             setRadii(SphereArray, 1, n, 0.5 * criticalRadius(n, 1.0f, 3));
-             SphereArray[7].r = -0.5;
+             someSpheres(m, n);
+             setRadii(m.spheres, 1, n, 0.5 * criticalRadius(n, 1.0f, 3));
+             m.spheres[7].r = -0.5;
          }, {}},
-        {"infinite radius", [](int32_t n) { someSpheres(n); SphereArray[7].r = INFINITY; }, {}},
-        {"radius not a number", [](int32_t n) { someSpheres(n); SphereArray[7].r = std::nan(""); }, {}},
-        {"centres outside the cube", [](int32_t n) {
-             someSpheres(n);
-             SphereArray[3].c[0] = -4.0f;
-             SphereArray[8].c[2] = 7.5f;
+        {"infinite radius", [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[7].r = INFINITY; }, {}},
+        {"radius not a number",
+         [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[7].r = std::nan(""); }, {}},
+        {"centres outside the cube", [](const ModelContext& m, int32_t n) {
+             someSpheres(m, n);
+             m.spheres[3].c[0] = -4.0f;
+             m.spheres[8].c[2] = 7.5f;
          }, {}},
     };
     for (const Case& c : cases) {
         const int32_t n = CHILD_SPHERES;
         const std::vector<int32_t> order = c.order.empty() ? upTo(n) : c.order;
         for (int32_t L : {0, 1, 3, 5}) {
-            const std::string fast = countInChild(false, n, L, order, c.prepare);
-            const std::string plain = countInChild(true, n, L, order, c.prepare);
-            ASSERT_TRUE(fast == plain) << c.name << " L=" << L << ": " << firstDifference(fast, plain);
+            const std::string count = countInChild(model, false, n, L, order, c.prepare);
+            const std::string cells = countInChild(model, true, n, L, order, c.prepare);
+            ASSERT_TRUE(count == cells) << c.name << " L=" << L << ": " << firstDifference(count, cells);
         }
     }
 }

@@ -1,12 +1,16 @@
 #include "test_fast_identity.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <sstream>
 #include <string>
 
 #include "clusters/bisection.h"
+#include "clusters/fast_search.h"
 #include "spanning/spanning.h"
-#include "support/plain_count.h"
+#include "support/reference_count.h"
 
 namespace glomeran {
 
@@ -79,15 +83,15 @@ std::string describe(const std::vector<int32_t>& v)
     return out.str();
 }
 
-::testing::AssertionResult compare(const Outcome& fast, const Outcome& plain)
+::testing::AssertionResult compare(const Outcome& fast, const Outcome& cells)
 {
-    if (fast.K != plain.K)
-        return ::testing::AssertionFailure() << "K " << fast.K << " vs plain " << plain.K;
-    if (fast.biggest != plain.biggest)
-        return ::testing::AssertionFailure() << "biggest " << fast.biggest << " vs plain " << plain.biggest;
-    for (size_t s = 0; s < plain.spheres.size(); ++s) {
+    if (fast.K != cells.K)
+        return ::testing::AssertionFailure() << "K " << fast.K << " vs cell by cell " << cells.K;
+    if (fast.biggest != cells.biggest)
+        return ::testing::AssertionFailure() << "biggest " << fast.biggest << " vs cell by cell " << cells.biggest;
+    for (size_t s = 0; s < cells.spheres.size(); ++s) {
         const Record& a = fast.spheres[s];
-        const Record& b = plain.spheres[s];
+        const Record& b = cells.spheres[s];
         if (!sameRecord(a, b))
             return ::testing::AssertionFailure()
                    << "sphere " << s << ": clno " << a.clno << " vs " << b.clno << ", clsize " << a.clsize
@@ -95,13 +99,13 @@ std::string describe(const std::vector<int32_t>& v)
                    << ' ' << a.comp[1] << ' ' << a.comp[2] << " vs " << b.comp[0] << ' ' << b.comp[1] << ' '
                    << b.comp[2];
     }
-    for (size_t i = 0; i < plain.members.size(); ++i) {
-        if (fast.members[i] != plain.members[i])
+    for (size_t i = 0; i < cells.members.size(); ++i) {
+        if (fast.members[i] != cells.members[i])
             return ::testing::AssertionFailure() << "entry " << i << ": members " << describe(fast.members[i])
-                                                 << " vs plain " << describe(plain.members[i]);
-        if (fast.dirbits[i] != plain.dirbits[i])
+                                                 << " vs cell by cell " << describe(cells.members[i]);
+        if (fast.dirbits[i] != cells.dirbits[i])
             return ::testing::AssertionFailure()
-                   << "entry " << i << ": dirbits " << fast.dirbits[i] << " vs plain " << plain.dirbits[i];
+                   << "entry " << i << ": dirbits " << fast.dirbits[i] << " vs cell by cell " << cells.dirbits[i];
     }
     return ::testing::AssertionSuccess();
 }
@@ -115,52 +119,100 @@ IndexList listFor(int32_t n, const CountRun& run)
     return all;
 }
 
-::testing::AssertionResult runBoth(int32_t n, const CountRun& run, bool clearFirst)
+// The count's partition and spanning clusters against the reference's.
+::testing::AssertionResult sameAsReference(const ModelContext& model, int32_t n, int32_t K, int32_t biggest,
+                                           double spanWidth)
+{
+    const ReferencePartition ref = referenceCount(model.spheres, n);
+    if (K != ref.clusters || biggest != ref.biggest)
+        return ::testing::AssertionFailure() << "K " << K << " biggest " << biggest << " vs reference "
+                                             << ref.clusters << " " << ref.biggest;
+    if (canonicalFromLabels(model.spheres, n) != ref.smallest)
+        return ::testing::AssertionFailure() << "the partition differs from the reference's";
+    if (spanWidth < 0.0)
+        return ::testing::AssertionSuccess();
+    const auto spanning = referenceSpanning(model.spheres, n, spanWidth, ref);
+    for (int32_t k = 1; k <= 3; ++k) {
+        std::vector<int32_t> marked;
+        for (int32_t i = 1; i <= K; ++i)
+            if (model.table[i].dirbits & (1 << (k - 1)))
+                marked.push_back(*std::min_element(model.table[i].members.begin(), model.table[i].members.end()));
+        std::sort(marked.begin(), marked.end());
+        if (marked != spanning[static_cast<size_t>(k - 1)])
+            return ::testing::AssertionFailure() << "spanning clusters of direction " << k << ": "
+                                                 << describe(marked) << " vs reference "
+                                                 << describe(spanning[static_cast<size_t>(k - 1)]);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult runBoth(const ModelContext& model, int32_t n, const CountRun& run, bool clearFirst)
 {
     if (clearFirst) {
-        setClusterNumbers(SphereArray, 1, n, 0);
-        resetClusters(ClusterTable, n);
+        setClusterNumbers(model.spheres, 1, n, 0);
+        resetClusters(model.table, n);
     }
     // With the preconditions in place neither count touches an entry above
     // n; a state left over may make them touch any.
     const int32_t entries = clearFirst ? n : CLUSTER_TABLE_SIZE - 1;
-    std::vector<Sphere> plainSpheres(static_cast<size_t>(n) + 1);
+    std::vector<Sphere> cellSpheres(static_cast<size_t>(n) + 1);
     for (int32_t i = 0; i <= n; ++i)
-        copyRaw(SphereArray[i], plainSpheres[i]);
-    static std::vector<Cluster> plainTable(CLUSTER_TABLE_SIZE);
+        copyRaw(model.spheres[i], cellSpheres[i]);
+    static std::vector<Cluster> cellTable(CLUSTER_TABLE_SIZE);
     for (int32_t i = 0; i <= entries; ++i) {
-        plainTable[i].members = ClusterTable[i].members;
-        plainTable[i].dirbits = ClusterTable[i].dirbits;
+        cellTable[i].members = model.table[i].members;
+        cellTable[i].dirbits = model.table[i].dirbits;
     }
     const IndexList all = listFor(n, run);
 
     int32_t biggest = 0;
-    const int32_t K = findClusters(run.depth, SphereArray, all, ClusterTable, biggest);
-    storeClusterSizes(SphereArray, all, ClusterTable);
+    const int32_t K = findClusters(run.depth, model, all, biggest);
+    storeClusterSizes(model.spheres, all, model.table);
     if (run.spanWidth >= 0.0)
-        markSpanningInUnitCube(SphereArray, all, ClusterTable, n, run.spanWidth);
-    const Outcome fast = capture(SphereArray, ClusterTable, n, entries, K, biggest);
+        markSpanningInUnitCube(model.spheres, all, model.table, n, run.spanWidth);
+    const Outcome fast = capture(model.spheres, model.table, n, entries, K, biggest);
 
-    int32_t plainBiggest = 0;
-    const int32_t plainK = plainFindClusters(run.depth, plainSpheres.data(), all, plainTable.data(), plainBiggest);
-    plainStoreClusterSizes(plainSpheres.data(), all, plainTable.data());
+    const FastCount count = cellByCellSearch(run.depth, cellSpheres.data(), all, cellTable.data());
+    storeClusterSizes(cellSpheres.data(), all, cellTable.data());
     if (run.spanWidth >= 0.0)
-        plainMarkSpanningInUnitCube(plainSpheres.data(), all, plainTable.data(), n, run.spanWidth);
-    const Outcome plain = capture(plainSpheres.data(), plainTable.data(), n, entries, plainK, plainBiggest);
-    resetClusters(plainTable.data(), entries);
-    return compare(fast, plain);
+        markSpanningInUnitCube(cellSpheres.data(), all, cellTable.data(), n, run.spanWidth);
+    const Outcome cells = capture(cellSpheres.data(), cellTable.data(), n, entries, count.next - 1, count.biggest);
+    resetClusters(cellTable.data(), entries);
+    if (count.total != static_cast<int32_t>(all.size()))
+        return ::testing::AssertionFailure() << "the cell-by-cell route counted " << count.total << " of "
+                                             << all.size();
+    const ::testing::AssertionResult same = compare(fast, cells);
+    // The reference counts 1..n, and knows nothing of labels left over.
+    const bool everySphere = run.order.empty() || run.order.size() == static_cast<size_t>(n);
+    if (!same || !clearFirst || !everySphere)
+        return same;
+    return sameAsReference(model, n, K, biggest, run.spanWidth);
 }
 
 } // namespace
 
-::testing::AssertionResult sameAsPlain(int32_t n, const CountRun& run)
+int32_t cellByCellAsTheCount(int32_t L, const ModelContext& model, const IndexList& all, int32_t& biggest)
 {
-    return runBoth(n, run, true);
+    const FastCount count = cellByCellSearch(L, model.spheres, all, model.table);
+    const auto N = static_cast<int32_t>(all.size());
+    if (count.total != N) {
+        std::cout << "ERROR: not all the spheres are in clusters!\n"
+                  << "number of spheres: N=" << N << "  counted=" << count.total << '\n';
+        std::exit(1);
+    }
+    biggest = count.biggest;
+    return count.next - 1;
 }
 
-::testing::AssertionResult sameAsPlainFromCurrentState(int32_t n, const CountRun& run)
+::testing::AssertionResult sameAsCellByCell(const ModelContext& model, int32_t n, const CountRun& run)
 {
-    return runBoth(n, run, false);
+    return runBoth(model, n, run, true);
+}
+
+::testing::AssertionResult sameAsCellByCellFromCurrentState(const ModelContext& model, int32_t n,
+                                                            const CountRun& run)
+{
+    return runBoth(model, n, run, false);
 }
 
 } // namespace glomeran

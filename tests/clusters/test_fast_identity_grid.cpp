@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "clusters/model_context.h"
 #include "model/depth.h"
 #include "model/params.h"
 #include "model/random.h"
@@ -46,18 +47,22 @@ std::vector<MenuCase> menuCases()
     return cases;
 }
 
-class MenuConfigurations : public ::testing::TestWithParam<MenuCase> {};
+class MenuConfigurations : public ::testing::TestWithParam<MenuCase> {
+protected:
+    ModelStorage storage;
+    const ModelContext model = storage.context();
+};
 
-TEST_P(MenuConfigurations, SameAsPlain)
+TEST_P(MenuConfigurations, SameAsCellByCell)
 {
     const MenuCase c = GetParam();
-    resetCentres(SphereArray, 0, MAX_SPHERES, 3);
+    resetCentres(model.spheres, 0, MAX_SPHERES, 3);
     seedGenerator(4);
-    throwSpheres(SphereArray, 1, MAX_SPHERES);
+    throwSpheres(model.spheres, 1, MAX_SPHERES);
     const double R = c.factor * criticalRadius(c.N, 1.0f, 3);
-    setRadii(SphereArray, 1, c.N, R);
+    setRadii(model.spheres, 1, c.N, R);
     const int32_t depth = subdivisionDepth(3, c.N, R);
-    EXPECT_TRUE(sameAsPlain(c.N, {depth, R, {}})) << "N=" << c.N << " x" << c.factor << " L=" << depth;
+    EXPECT_TRUE(sameAsCellByCell(model, c.N, {depth, R, {}})) << "N=" << c.N << " x" << c.factor << " L=" << depth;
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, MenuConfigurations, ::testing::ValuesIn(menuCases()),

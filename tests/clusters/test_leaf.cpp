@@ -4,10 +4,14 @@
 
 #include "clusters/leaf.h"
 #include "fixtures.h"
+#include "support/model_test.h"
 
 using namespace glomeran;
 
 namespace {
+
+
+using Leaf = ModelTest;
 
 // The flood fill as plain recursion, to compare the labels with.
 void recursiveFill(Sphere* scratch, int32_t from, int32_t to, int32_t seed, int32_t number)
@@ -35,22 +39,26 @@ struct LeafCase {
     int32_t next;
 };
 
-class LeafCases : public ::testing::TestWithParam<LeafCase> {};
+class LeafCases : public ::testing::TestWithParam<LeafCase> {
+protected:
+    ModelStorage storage;
+    const ModelContext model = storage.context();
+};
 
 TEST_P(LeafCases, LabelsAndNextNumber)
 {
     const LeafCase& c = GetParam();
     const int32_t n = static_cast<int32_t>(c.centres.size());
-    clearSpheres(n + 1);
+    clearSpheres(model, n + 1);
     IndexList list;
     for (int32_t s = 1; s <= n; ++s) {
         const auto& p = c.centres[s - 1];
-        place(s, p[0], p[1], p[2], p[3]);
-        SphereArray[s].clno = c.preset.empty() ? 0 : c.preset[s - 1];
+        place(model, s, p[0], p[1], p[2], p[3]);
+        model.spheres[s].clno = c.preset.empty() ? 0 : c.preset[s - 1];
         list.push_back(s);
     }
-    EXPECT_EQ(labelLeaf(SphereArray, list, 4), c.next);
-    EXPECT_EQ(labels(n), c.expected);
+    EXPECT_EQ(labelLeaf(model.spheres, list, 4), c.next);
+    EXPECT_EQ(labels(model, n), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,33 +104,33 @@ INSTANTIATE_TEST_SUITE_P(
                  5}),
     [](const ::testing::TestParamInfo<LeafCase>& info) { return std::string(info.param.name); });
 
-TEST(Leaf, EmptyListReturnsFirst)
+TEST_F(Leaf, EmptyListReturnsFirst)
 {
-    clearSpheres(2);
-    EXPECT_EQ(labelLeaf(SphereArray, IndexList{}, 7), 7);
-    EXPECT_EQ(labels(2), (std::vector<int32_t>{0, 0}));
+    clearSpheres(model, 2);
+    EXPECT_EQ(labelLeaf(model.spheres, IndexList{}, 7), 7);
+    EXPECT_EQ(labels(model, 2), (std::vector<int32_t>{0, 0}));
 }
 
-TEST(Leaf, NumbersFollowListOrderAndOnlyClnoChanges)
+TEST_F(Leaf, NumbersFollowListOrderAndOnlyClnoChanges)
 {
-    clearSpheres(4);
-    place(1, 0.1f, 0.1f, 0.1f);
-    place(2, 0.9f, 0.9f, 0.9f);
-    place(3, 0.5f, 0.5f, 0.5f);
-    place(4, 0.12f, 0.1f, 0.1f);
+    clearSpheres(model, 4);
+    place(model, 1, 0.1f, 0.1f, 0.1f);
+    place(model, 2, 0.9f, 0.9f, 0.9f);
+    place(model, 3, 0.5f, 0.5f, 0.5f);
+    place(model, 4, 0.12f, 0.1f, 0.1f);
     for (int32_t s = 1; s <= 4; ++s)
-        SphereArray[s].clsize = 40 + s;
-    EXPECT_EQ(labelLeaf(SphereArray, listOf({3, 2, 4, 1}), 1), 4);
-    EXPECT_EQ(labels(4), (std::vector<int32_t>{3, 2, 1, 3}));
+        model.spheres[s].clsize = 40 + s;
+    EXPECT_EQ(labelLeaf(model.spheres, listOf({3, 2, 4, 1}), 1), 4);
+    EXPECT_EQ(labels(model, 4), (std::vector<int32_t>{3, 2, 1, 3}));
     for (int32_t s = 1; s <= 4; ++s) {
-        EXPECT_EQ(SphereArray[s].clsize, 40 + s);
-        EXPECT_EQ(SphereArray[s].r, 0.05);
-        EXPECT_EQ(SphereArray[s].c.dim, 3);
+        EXPECT_EQ(model.spheres[s].clsize, 40 + s);
+        EXPECT_EQ(model.spheres[s].r, 0.05);
+        EXPECT_EQ(model.spheres[s].c.dim, 3);
     }
-    EXPECT_EQ(SphereArray[4].c[0], 0.12f);
+    EXPECT_EQ(model.spheres[4].c[0], 0.12f);
 }
 
-TEST(Leaf, FloodFillStaysInsideItsRange)
+TEST_F(Leaf, FloodFillStaysInsideItsRange)
 {
     // Positions 1..5 in a row, each overlapping its neighbours.
     std::vector<Sphere> scratch(6, Sphere(3));
@@ -143,7 +151,7 @@ TEST(Leaf, FloodFillStaysInsideItsRange)
     EXPECT_EQ(scratch[5].clno, 3);
 }
 
-TEST(Leaf, SameLabelsAsPlainRecursion)
+TEST_F(Leaf, SameLabelsAsPlainRecursion)
 {
     seedGenerator(11);
     for (int32_t round = 0; round < 300; ++round) {
@@ -165,36 +173,36 @@ TEST(Leaf, SameLabelsAsPlainRecursion)
 
 // 160000 spheres in a row, each overlapping only its neighbours, in list
 // order: the fill goes 160000 spheres deep, beyond any call stack.
-TEST(Leaf, ChainOfAllSpheresIsOneCluster)
+TEST_F(Leaf, ChainOfAllSpheresIsOneCluster)
 {
     const int32_t m = MAX_SPHERES;
-    clearSpheres(m);
+    clearSpheres(model, m);
     const double h = 1.0 / (m + 1);
     for (int32_t s = 1; s <= m; ++s)
-        place(s, static_cast<float>(s * h), 0.5f, 0.5f, 0.75 * h);
-    EXPECT_EQ(labelLeaf(SphereArray, allUpTo(m), 3), 4);
+        place(model, s, static_cast<float>(s * h), 0.5f, 0.5f, 0.75 * h);
+    EXPECT_EQ(labelLeaf(model.spheres, allUpTo(m), 3), 4);
     for (int32_t s = 1; s <= m; ++s)
-        ASSERT_EQ(SphereArray[s].clno, 3) << s;
+        ASSERT_EQ(model.spheres[s].clno, 3) << s;
 
     // Backwards the fill starts at the far end and still reaches every sphere.
-    setClusterNumbers(SphereArray, 1, m, 0);
+    setClusterNumbers(model.spheres, 1, m, 0);
     IndexList backwards;
     for (int32_t s = m; s >= 1; --s)
         backwards.push_back(s);
-    EXPECT_EQ(labelLeaf(SphereArray, backwards, 1), 2);
+    EXPECT_EQ(labelLeaf(model.spheres, backwards, 1), 2);
     for (int32_t s = 1; s <= m; ++s)
-        ASSERT_EQ(SphereArray[s].clno, 1) << s;
+        ASSERT_EQ(model.spheres[s].clno, 1) << s;
 }
 
 // Every sphere at the origin with radius 0, as before the first throw:
 // 160000 clusters of one, numbered in list order.
-TEST(Leaf, AllAtOriginWithRadiusZero)
+TEST_F(Leaf, AllAtOriginWithRadiusZero)
 {
     const int32_t m = MAX_SPHERES;
-    clearSpheres(m);
-    EXPECT_EQ(labelLeaf(SphereArray, allUpTo(m), 1), m + 1);
+    clearSpheres(model, m);
+    EXPECT_EQ(labelLeaf(model.spheres, allUpTo(m), 1), m + 1);
     for (int32_t s = 1; s <= m; ++s)
-        ASSERT_EQ(SphereArray[s].clno, s);
+        ASSERT_EQ(model.spheres[s].clno, s);
 }
 
 } // namespace

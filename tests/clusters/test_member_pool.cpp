@@ -6,10 +6,13 @@
 
 #include "clusters/cluster_table.h"
 #include "clusters/member_pool.h"
+#include "clusters/model_context.h"
 
 using namespace glomeran;
 
 namespace {
+
+
 
 std::vector<const int32_t*> addresses(const IndexList& list)
 {
@@ -80,8 +83,10 @@ TEST(MemberPool, ManyBlocksAndOtherSizes)
 
 TEST(MemberPool, TableListsShareThePoolAndCopiesTakeTheHeap)
 {
-    IndexList& a = ClusterTable[1].members;
-    IndexList& b = ClusterTable[2].members;
+    ModelStorage storage;
+    const ModelContext model = storage.context();
+    IndexList& a = model.table[1].members;
+    IndexList& b = model.table[2].members;
     a.clear();
     b.clear();
     a = {1, 2, 3};
@@ -89,7 +94,7 @@ TEST(MemberPool, TableListsShareThePoolAndCopiesTakeTheHeap)
     EXPECT_EQ(a.get_allocator().resource(), b.get_allocator().resource());
     EXPECT_NE(a.get_allocator().resource(), std::pmr::get_default_resource());
     a.splice(a.end(), b);
-    swapClusters(ClusterTable[1], ClusterTable[2]);
+    swapClusters(model.table[1], model.table[2]);
     EXPECT_EQ(b, (IndexList{1, 2, 3, 4, 5}));
     EXPECT_TRUE(a.empty());
     const IndexList copy = b;

@@ -7,10 +7,19 @@
 #include "fixtures.h"
 #include "spanning/spanning.h"
 #include "support/child.h"
+#include "support/model_test.h"
 
 using namespace glomeran;
 
 namespace {
+
+
+using CollectClusterNumbers = ModelTest;
+using SpanningInDirection = ModelTest;
+using MarkSpanningClusters = ModelTest;
+using MarkSpanningInUnitCube = ModelTest;
+using MarkDirection = ModelTest;
+using MarkSpanningErrors = ModelTest;
 
 using V = std::vector<int32_t>;
 
@@ -41,179 +50,179 @@ TEST(CommonNumbers, Intersections)
     }
 }
 
-TEST(CollectClusterNumbers, SortsAndDropsRepeatsOfTheWholeList)
+TEST_F(CollectClusterNumbers, SortsAndDropsRepeatsOfTheWholeList)
 {
-    clearSpheres(5);
+    clearSpheres(model, 5);
     const int32_t numbers[] = {0, 4, 2, 4, 9, 2};
     for (int32_t s = 1; s <= 5; ++s)
-        SphereArray[s].clno = numbers[s];
+        model.spheres[s].clno = numbers[s];
     IndexList out{9, 1};
-    collectClusterNumbers(SphereArray, listOf({1, 2, 3, 4, 5}), out);
+    collectClusterNumbers(model.spheres, listOf({1, 2, 3, 4, 5}), out);
     EXPECT_EQ(asVector(out), V({1, 2, 4, 9}));
     IndexList empty;
-    collectClusterNumbers(SphereArray, IndexList{}, empty);
+    collectClusterNumbers(model.spheres, IndexList{}, empty);
     EXPECT_TRUE(empty.empty());
 }
 
 // Spheres in a row along direction k, labelled as given.
-void row(int32_t k, const std::vector<std::pair<float, int32_t>>& spheres, double r)
+void row(const ModelContext& model, int32_t k, const std::vector<std::pair<float, int32_t>>& spheres, double r)
 {
-    clearSpheres(static_cast<int32_t>(spheres.size()));
+    clearSpheres(model, static_cast<int32_t>(spheres.size()));
     int32_t s = 1;
     for (const auto& [position, cluster] : spheres) {
         float c[3] = {0.5f, 0.5f, 0.5f};
         c[k - 1] = position;
-        place(s, c[0], c[1], c[2], r);
-        SphereArray[s].clno = cluster;
+        place(model, s, c[0], c[1], c[2], r);
+        model.spheres[s].clno = cluster;
         ++s;
     }
 }
 
-TEST(SpanningInDirection, OneClusterCountedOnce)
+TEST_F(SpanningInDirection, OneClusterCountedOnce)
 {
-    row(2, {{0.01f, 3}, {0.02f, 3}, {0.5f, 3}, {0.99f, 3}, {0.97f, 3}}, 0.05);
+    row(model, 2, {{0.01f, 3}, {0.02f, 3}, {0.5f, 3}, {0.99f, 3}, {0.97f, 3}}, 0.05);
     IndexList out;
-    EXPECT_EQ(spanningInDirection(SphereArray, allUpTo(5), out, 2, 0.0f, 1.0f, 0.05), 1);
+    EXPECT_EQ(spanningInDirection(model.spheres, allUpTo(5), out, 2, 0.0f, 1.0f, 0.05), 1);
     EXPECT_EQ(asVector(out), V({3}));
     IndexList none;
-    EXPECT_EQ(spanningInDirection(SphereArray, allUpTo(5), none, 1, 0.0f, 1.0f, 0.05), 0);
+    EXPECT_EQ(spanningInDirection(model.spheres, allUpTo(5), none, 1, 0.0f, 1.0f, 0.05), 0);
     EXPECT_TRUE(none.empty());
 }
 
-TEST(SpanningInDirection, FaceThresholds)
+TEST_F(SpanningInDirection, FaceThresholds)
 {
     const double R = 0.1;
     const float low = static_cast<float>(0.0 + R);
     const float high = static_cast<float>(1.0 - R);
     // Cluster 1 sits exactly on the low threshold (not touching), cluster 2
     // just inside it; both reach the high face exactly at its threshold.
-    row(3, {{low, 1}, {high, 1}, {std::nextafter(low, 0.0f), 2}, {high, 2}}, R);
+    row(model, 3, {{low, 1}, {high, 1}, {std::nextafter(low, 0.0f), 2}, {high, 2}}, R);
     IndexList out;
-    EXPECT_EQ(spanningInDirection(SphereArray, allUpTo(4), out, 3, 0.0f, 1.0f, R), 1);
+    EXPECT_EQ(spanningInDirection(model.spheres, allUpTo(4), out, 3, 0.0f, 1.0f, R), 1);
     EXPECT_EQ(asVector(out), V({2}));
     // Just below the high threshold no longer touches.
-    SphereArray[4].c[2] = std::nextafter(high, 0.0f);
+    model.spheres[4].c[2] = std::nextafter(high, 0.0f);
     out.clear();
-    EXPECT_EQ(spanningInDirection(SphereArray, allUpTo(4), out, 3, 0.0f, 1.0f, R), 0);
+    EXPECT_EQ(spanningInDirection(model.spheres, allUpTo(4), out, 3, 0.0f, 1.0f, R), 0);
 }
 
-TEST(SpanningInDirection, OnlyOneFaceIsNotEnough)
+TEST_F(SpanningInDirection, OnlyOneFaceIsNotEnough)
 {
-    row(1, {{0.01f, 1}, {0.02f, 1}, {0.98f, 2}, {0.5f, 3}}, 0.05);
+    row(model, 1, {{0.01f, 1}, {0.02f, 1}, {0.98f, 2}, {0.5f, 3}}, 0.05);
     IndexList out;
-    EXPECT_EQ(spanningInDirection(SphereArray, allUpTo(4), out, 1, 0.0f, 1.0f, 0.05), 0);
+    EXPECT_EQ(spanningInDirection(model.spheres, allUpTo(4), out, 1, 0.0f, 1.0f, 0.05), 0);
     EXPECT_TRUE(out.empty());
-    EXPECT_EQ(spanningInDirection(SphereArray, IndexList{}, out, 1, 0.0f, 1.0f, 0.05), 0);
+    EXPECT_EQ(spanningInDirection(model.spheres, IndexList{}, out, 1, 0.0f, 1.0f, 0.05), 0);
     EXPECT_TRUE(out.empty());
 }
 
-TEST(SpanningInDirection, BigSphereSpansAlone)
+TEST_F(SpanningInDirection, BigSphereSpansAlone)
 {
-    row(1, {{0.5f, 4}}, 0.6);
+    row(model, 1, {{0.5f, 4}}, 0.6);
     IndexList out;
-    EXPECT_EQ(spanningInDirection(SphereArray, allUpTo(1), out, 1, 0.0f, 1.0f, 0.6), 1);
+    EXPECT_EQ(spanningInDirection(model.spheres, allUpTo(1), out, 1, 0.0f, 1.0f, 0.6), 1);
     EXPECT_EQ(asVector(out), V({4}));
 }
 
-TEST(SpanningInDirection, AscendingBehindWhatOutHeld)
+TEST_F(SpanningInDirection, AscendingBehindWhatOutHeld)
 {
-    row(1, {{0.99f, 7}, {0.01f, 7}, {0.01f, 2}, {0.02f, 5}, {0.99f, 5}, {0.98f, 2}, {0.5f, 1}}, 0.05);
+    row(model, 1, {{0.99f, 7}, {0.01f, 7}, {0.01f, 2}, {0.02f, 5}, {0.99f, 5}, {0.98f, 2}, {0.5f, 1}}, 0.05);
     IndexList out{100};
-    EXPECT_EQ(spanningInDirection(SphereArray, allUpTo(7), out, 1, 0.0f, 1.0f, 0.05), 3);
+    EXPECT_EQ(spanningInDirection(model.spheres, allUpTo(7), out, 1, 0.0f, 1.0f, 0.05), 3);
     EXPECT_EQ(asVector(out), V({100, 2, 5, 7}));
 }
 
-TEST(SpanningInDirection, OtherFaces)
+TEST_F(SpanningInDirection, OtherFaces)
 {
-    row(1, {{0.26f, 1}, {0.74f, 1}, {0.36f, 2}, {0.8f, 2}}, 0.05);
+    row(model, 1, {{0.26f, 1}, {0.74f, 1}, {0.36f, 2}, {0.8f, 2}}, 0.05);
     IndexList out;
-    EXPECT_EQ(spanningInDirection(SphereArray, allUpTo(4), out, 1, 0.3f, 0.7f, 0.05), 1);
+    EXPECT_EQ(spanningInDirection(model.spheres, allUpTo(4), out, 1, 0.3f, 0.7f, 0.05), 1);
     EXPECT_EQ(asVector(out), V({1}));
 }
 
 // Cluster 1 spans directions 1 and 3, cluster 2 all three, cluster 3 none.
-void threeClusters()
+void threeClusters(const ModelContext& model)
 {
-    clearSpheres(9);
+    clearSpheres(model, 9);
     const double R = 0.05;
-    place(1, 0.01f, 0.5f, 0.01f, R);
-    place(2, 0.99f, 0.5f, 0.99f, R);
-    place(3, 0.01f, 0.01f, 0.01f, R);
-    place(4, 0.99f, 0.99f, 0.99f, R);
-    place(5, 0.5f, 0.5f, 0.5f, R);
-    place(6, 0.01f, 0.5f, 0.5f, R);
+    place(model, 1, 0.01f, 0.5f, 0.01f, R);
+    place(model, 2, 0.99f, 0.5f, 0.99f, R);
+    place(model, 3, 0.01f, 0.01f, 0.01f, R);
+    place(model, 4, 0.99f, 0.99f, 0.99f, R);
+    place(model, 5, 0.5f, 0.5f, 0.5f, R);
+    place(model, 6, 0.01f, 0.5f, 0.5f, R);
     const int32_t cluster[] = {0, 1, 1, 2, 2, 3, 3};
     for (int32_t s = 1; s <= 6; ++s) {
-        SphereArray[s].clno = cluster[s];
-        ClusterTable[cluster[s]].members.push_back(s);
+        model.spheres[s].clno = cluster[s];
+        model.table[cluster[s]].members.push_back(s);
     }
 }
 
-TEST(MarkSpanningClusters, DirectionBits)
+TEST_F(MarkSpanningClusters, DirectionBits)
 {
-    threeClusters();
-    ClusterTable[3].dirbits = 8; // spans nowhere: left as it was
-    markSpanningClusters(SphereArray, allUpTo(6), 0.0f, 1.0f, 0.05, 3, ClusterTable);
-    EXPECT_EQ(ClusterTable[1].dirbits, 5);
-    EXPECT_EQ(ClusterTable[2].dirbits, 7);
-    EXPECT_EQ(ClusterTable[3].dirbits, 8);
-    EXPECT_TRUE(ClusterTable[1].spans());
+    threeClusters(model);
+    model.table[3].dirbits = 8; // spans nowhere: left as it was
+    markSpanningClusters(model.spheres, allUpTo(6), 0.0f, 1.0f, 0.05, 3, model.table);
+    EXPECT_EQ(model.table[1].dirbits, 5);
+    EXPECT_EQ(model.table[2].dirbits, 7);
+    EXPECT_EQ(model.table[3].dirbits, 8);
+    EXPECT_TRUE(model.table[1].spans());
 }
 
-TEST(MarkSpanningClusters, NoDirectionsAndThirtyOne)
+TEST_F(MarkSpanningClusters, NoDirectionsAndThirtyOne)
 {
-    threeClusters();
-    markSpanningClusters(SphereArray, allUpTo(6), 0.0f, 1.0f, 0.05, 0, ClusterTable);
-    EXPECT_EQ(ClusterTable[1].dirbits, 0);
-    EXPECT_EQ(ClusterTable[2].dirbits, 0);
+    threeClusters(model);
+    markSpanningClusters(model.spheres, allUpTo(6), 0.0f, 1.0f, 0.05, 0, model.table);
+    EXPECT_EQ(model.table[1].dirbits, 0);
+    EXPECT_EQ(model.table[2].dirbits, 0);
     // 31 directions are accepted; with no member no direction is searched.
-    markSpanningClusters(SphereArray, IndexList{}, 0.0f, 1.0f, 0.05, 31, ClusterTable);
-    EXPECT_EQ(ClusterTable[2].dirbits, 0);
+    markSpanningClusters(model.spheres, IndexList{}, 0.0f, 1.0f, 0.05, 31, model.table);
+    EXPECT_EQ(model.table[2].dirbits, 0);
 }
 
-TEST(MarkSpanningInUnitCube, ClearsTheBitsOfTheCountFirst)
+TEST_F(MarkSpanningInUnitCube, ClearsTheBitsOfTheCountFirst)
 {
-    threeClusters();
-    ClusterTable[3].dirbits = 8;
-    ClusterTable[7].dirbits = 2;
-    markSpanningInUnitCube(SphereArray, allUpTo(6), ClusterTable, 6, 0.05);
-    EXPECT_EQ(ClusterTable[1].dirbits, 5);
-    EXPECT_EQ(ClusterTable[2].dirbits, 7);
-    EXPECT_EQ(ClusterTable[3].dirbits, 0);
-    EXPECT_EQ(ClusterTable[7].dirbits, 2);
-    ClusterTable[7].dirbits = 0;
+    threeClusters(model);
+    model.table[3].dirbits = 8;
+    model.table[7].dirbits = 2;
+    markSpanningInUnitCube(model.spheres, allUpTo(6), model.table, 6, 0.05);
+    EXPECT_EQ(model.table[1].dirbits, 5);
+    EXPECT_EQ(model.table[2].dirbits, 7);
+    EXPECT_EQ(model.table[3].dirbits, 0);
+    EXPECT_EQ(model.table[7].dirbits, 2);
+    model.table[7].dirbits = 0;
 }
 
-TEST(MarkDirection, AddsOneBit)
+TEST_F(MarkDirection, AddsOneBit)
 {
-    clearSpheres(4);
-    ClusterTable[2].dirbits = 1;
-    markDirection(ClusterTable, listOf({2, 4}), 3);
-    EXPECT_EQ(ClusterTable[2].dirbits, 5);
-    EXPECT_EQ(ClusterTable[4].dirbits, 4);
-    EXPECT_EQ(ClusterTable[3].dirbits, 0);
-    ClusterTable[1].addDirection(31);
-    EXPECT_EQ(ClusterTable[1].dirbits, 1 << 30);
-    resetClusters(ClusterTable, 4);
+    clearSpheres(model, 4);
+    model.table[2].dirbits = 1;
+    markDirection(model.table, listOf({2, 4}), 3);
+    EXPECT_EQ(model.table[2].dirbits, 5);
+    EXPECT_EQ(model.table[4].dirbits, 4);
+    EXPECT_EQ(model.table[3].dirbits, 0);
+    model.table[1].addDirection(31);
+    EXPECT_EQ(model.table[1].dirbits, 1 << 30);
+    resetClusters(model.table, 4);
 }
 
-TEST(MarkSpanningErrors, TooManyDirections)
+TEST_F(MarkSpanningErrors, TooManyDirections)
 {
     for (int32_t d : {32, -1}) {
-        const ChildResult r = runInChild([d] {
-            threeClusters();
-            markSpanningClusters(SphereArray, allUpTo(6), 0.0f, 1.0f, 0.05, d, ClusterTable);
+        const ChildResult r = runInChild([&, d] {
+            threeClusters(model);
+            markSpanningClusters(model.spheres, allUpTo(6), 0.0f, 1.0f, 0.05, d, model.table);
         });
         EXPECT_EQ(r.exitCode, 1) << d;
         EXPECT_EQ(r.out, "ERROR: too many directions-bits necessary\n") << d;
     }
 }
 
-TEST(MarkSpanningErrors, MoreDirectionsThanTheSpaceHas)
+TEST_F(MarkSpanningErrors, MoreDirectionsThanTheSpaceHas)
 {
-    const ChildResult r = runInChild([] {
-        threeClusters();
-        markSpanningClusters(SphereArray, allUpTo(6), 0.0f, 1.0f, 0.05, 4, ClusterTable);
+    const ChildResult r = runInChild([&] {
+        threeClusters(model);
+        markSpanningClusters(model.spheres, allUpTo(6), 0.0f, 1.0f, 0.05, 4, model.table);
         std::cout << "not reached\n";
     });
     EXPECT_EQ(r.exitCode, 1);

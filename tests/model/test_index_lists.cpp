@@ -4,8 +4,11 @@
 
 #include "clusters/cluster_table.h"
 #include "model/index_list.h"
+#include "support/model_test.h"
 
 using namespace glomeran;
+
+using ClusterTable = ModelTest;
 
 // The list operations the counting code relies on, with the orders it
 // relies on.
@@ -53,40 +56,32 @@ TEST(IndexList, RemoveYieldsTheFollowingPosition)
     EXPECT_EQ(list.size(), 2u);
 }
 
-TEST(ClusterTable, ExistsWithAllEntries)
-{
-    ASSERT_NE(ClusterTable, nullptr);
-    ClusterTable[CLUSTER_TABLE_SIZE - 1].dirbits = 3;
-    EXPECT_TRUE(ClusterTable[CLUSTER_TABLE_SIZE - 1].spans());
-    ClusterTable[CLUSTER_TABLE_SIZE - 1].dirbits = 0;
-}
-
-TEST(ClusterTable, ResetTouchesExactlyZeroToN)
+TEST_F(ClusterTable, ResetTouchesExactlyZeroToN)
 {
     for (int32_t i = 0; i <= 6; ++i) {
-        ClusterTable[i].members = {i};
-        ClusterTable[i].dirbits = 1;
+        model.table[i].members = {i};
+        model.table[i].dirbits = 1;
     }
-    resetClusters(ClusterTable, 5);
+    resetClusters(model.table, 5);
     for (int32_t i = 0; i <= 5; ++i) {
-        EXPECT_TRUE(ClusterTable[i].members.empty()) << i;
-        EXPECT_EQ(ClusterTable[i].dirbits, 0) << i;
+        EXPECT_TRUE(model.table[i].members.empty()) << i;
+        EXPECT_EQ(model.table[i].dirbits, 0) << i;
     }
-    EXPECT_EQ(ClusterTable[6].members, (IndexList{6}));
-    EXPECT_EQ(ClusterTable[6].dirbits, 1);
+    EXPECT_EQ(model.table[6].members, (IndexList{6}));
+    EXPECT_EQ(model.table[6].dirbits, 1);
 
-    resetClusters(ClusterTable, -1);
-    EXPECT_EQ(ClusterTable[6].members, (IndexList{6}));
+    resetClusters(model.table, -1);
+    EXPECT_EQ(model.table[6].members, (IndexList{6}));
 
-    ClusterTable[2].members = {9};
-    ClusterTable[2].dirbits = 4;
-    clearDirbits(ClusterTable, 6);
-    EXPECT_EQ(ClusterTable[6].dirbits, 0);
-    EXPECT_EQ(ClusterTable[2].members, (IndexList{9}));
-    resetClusters(ClusterTable, 6);
+    model.table[2].members = {9};
+    model.table[2].dirbits = 4;
+    clearDirbits(model.table, 6);
+    EXPECT_EQ(model.table[6].dirbits, 0);
+    EXPECT_EQ(model.table[2].members, (IndexList{9}));
+    resetClusters(model.table, 6);
 }
 
-TEST(ClusterTable, AppendRange)
+TEST_F(ClusterTable, AppendRange)
 {
     IndexList list;
     appendRange(list, 0);
@@ -98,27 +93,27 @@ TEST(ClusterTable, AppendRange)
     EXPECT_EQ(list, (IndexList{9, 1, 2, 3}));
 }
 
-TEST(ClusterTable, FileRelabelAndStoreSizes)
+TEST_F(ClusterTable, FileRelabelAndStoreSizes)
 {
-    resetClusters(ClusterTable, 10);
-    resetCentres(SphereArray, 1, 10, 3);
-    ClusterTable[3].members = {1};
+    resetClusters(model.table, 10);
+    resetCentres(model.spheres, 1, 10, 3);
+    model.table[3].members = {1};
     IndexList list{8, 2, 5};
-    relabel(SphereArray, list, 3);
-    fileIntoClusters(SphereArray, list, ClusterTable);
-    EXPECT_EQ(ClusterTable[3].members, (IndexList{1, 8, 2, 5}));
+    relabel(model.spheres, list, 3);
+    fileIntoClusters(model.spheres, list, model.table);
+    EXPECT_EQ(model.table[3].members, (IndexList{1, 8, 2, 5}));
 
     IndexList seven{1, 2, 3, 4, 5, 6, 7};
-    resetClusters(ClusterTable, 10);
-    relabel(SphereArray, seven, 4);
-    fileIntoClusters(SphereArray, seven, ClusterTable);
-    storeClusterSizes(SphereArray, seven, ClusterTable);
+    resetClusters(model.table, 10);
+    relabel(model.spheres, seven, 4);
+    fileIntoClusters(model.spheres, seven, model.table);
+    storeClusterSizes(model.spheres, seven, model.table);
     for (int32_t s : seven)
-        EXPECT_EQ(SphereArray[s].clsize, 7);
-    resetClusters(ClusterTable, 10);
+        EXPECT_EQ(model.spheres[s].clsize, 7);
+    resetClusters(model.table, 10);
 }
 
-TEST(ClusterTable, SwapExchangesEverything)
+TEST_F(ClusterTable, SwapExchangesEverything)
 {
     Cluster a;
     Cluster b;
@@ -131,7 +126,7 @@ TEST(ClusterTable, SwapExchangesEverything)
     EXPECT_EQ(b.dirbits, 6);
 }
 
-TEST(ClusterTable, DirectionBits)
+TEST_F(ClusterTable, DirectionBits)
 {
     Cluster c;
     EXPECT_FALSE(c.spans());

@@ -5,10 +5,14 @@
 #include <optional>
 
 #include "model/random.h"
+#include "support/model_test.h"
 
 using namespace glomeran;
 
 namespace {
+
+
+using Random = ModelTest;
 
 // The state whose next two outputs are the given pair, if there is one.
 std::optional<uint32_t> stateBefore(int32_t first, int32_t second)
@@ -37,7 +41,7 @@ std::string sixDigits(float x)
 
 } // namespace
 
-TEST(Random, SequenceFromTheUnseededState)
+TEST_F(Random, SequenceFromTheUnseededState)
 {
     seedGenerator(1);
     EXPECT_EQ(nextRandom(), 41);
@@ -46,45 +50,45 @@ TEST(Random, SequenceFromTheUnseededState)
     EXPECT_EQ(nextRandom(), 26500);
 }
 
-TEST(Random, SequenceAfterSeedFour)
+TEST_F(Random, SequenceAfterSeedFour)
 {
     seedGenerator(4);
     for (int32_t expected : {51, 17945, 27159, 386, 17345, 27504})
         EXPECT_EQ(nextRandom(), expected);
 }
 
-TEST(Random, FirstSphereAfterSeedFour)
+TEST_F(Random, FirstSphereAfterSeedFour)
 {
-    resetCentres(SphereArray, 1, 2, 3);
-    SphereArray[1].r = 0.125;
-    SphereArray[1].clno = 5;
+    resetCentres(model.spheres, 1, 2, 3);
+    model.spheres[1].r = 0.125;
+    model.spheres[1].clno = 5;
     seedGenerator(4);
-    throwSpheres(SphereArray, 1, 1);
-    EXPECT_EQ(sixDigits(SphereArray[1].c[0]), "0.547655");
-    EXPECT_EQ(sixDigits(SphereArray[1].c[1]), "0.0118054");
-    EXPECT_EQ(sixDigits(SphereArray[1].c[2]), "0.839397");
+    throwSpheres(model.spheres, 1, 1);
+    EXPECT_EQ(sixDigits(model.spheres[1].c[0]), "0.547655");
+    EXPECT_EQ(sixDigits(model.spheres[1].c[1]), "0.0118054");
+    EXPECT_EQ(sixDigits(model.spheres[1].c[2]), "0.839397");
     // Only the centre is thrown, and only sphere 1.
-    EXPECT_EQ(SphereArray[1].r, 0.125);
-    EXPECT_EQ(SphereArray[1].clno, 5);
-    EXPECT_EQ(SphereArray[2].c[0], 0.0f);
+    EXPECT_EQ(model.spheres[1].r, 0.125);
+    EXPECT_EQ(model.spheres[1].clno, 5);
+    EXPECT_EQ(model.spheres[2].c[0], 0.0f);
     // Exactly six outputs were used: the next one continues the sequence.
     seedGenerator(4);
     for (int i = 0; i < 6; ++i)
         nextRandom();
     const uint32_t afterSix = generatorState();
     seedGenerator(4);
-    throwSpheres(SphereArray, 1, 1);
+    throwSpheres(model.spheres, 1, 1);
     EXPECT_EQ(generatorState(), afterSix);
 }
 
-TEST(Random, CoordinateIsFinePartFirst)
+TEST_F(Random, CoordinateIsFinePartFirst)
 {
     seedGenerator(4);
     const double x = randomCoordinate(1.0);
     EXPECT_EQ(x, ((17945.0 + 51.0 * COORD_SCALE) * 1.0) * COORD_SCALE);
 }
 
-TEST(Random, CoordinateExtremes)
+TEST_F(Random, CoordinateExtremes)
 {
     const auto zeros = stateBefore(0, 0);
     ASSERT_TRUE(zeros.has_value());
@@ -103,26 +107,26 @@ TEST(Random, CoordinateExtremes)
     EXPECT_EQ(v[0], 1.000030517578125f);
 }
 
-TEST(Random, ThrowingRangesLeavesOthersAlone)
+TEST_F(Random, ThrowingRangesLeavesOthersAlone)
 {
-    resetCentres(SphereArray, 1, 160000, 3);
+    resetCentres(model.spheres, 1, 160000, 3);
     seedGenerator(4);
-    throwSpheres(SphereArray, 1, 160000);
-    const Sphere first625 = SphereArray[625];
-    const Sphere s2501 = SphereArray[2501];
+    throwSpheres(model.spheres, 1, 160000);
+    const Sphere first625 = model.spheres[625];
+    const Sphere s2501 = model.spheres[2501];
     // Throwing 1..N anew keeps N+1.. where they were.
-    throwSpheres(SphereArray, 1, 2500);
-    EXPECT_EQ(SphereArray[2501].c[0], s2501.c[0]);
-    EXPECT_EQ(SphereArray[2501].c[2], s2501.c[2]);
-    EXPECT_NE(SphereArray[625].c[0], first625.c[0]);
+    throwSpheres(model.spheres, 1, 2500);
+    EXPECT_EQ(model.spheres[2501].c[0], s2501.c[0]);
+    EXPECT_EQ(model.spheres[2501].c[2], s2501.c[2]);
+    EXPECT_NE(model.spheres[625].c[0], first625.c[0]);
     // last < first throws nothing and draws nothing.
     const uint32_t state = generatorState();
-    throwSpheres(SphereArray, 5, 4);
+    throwSpheres(model.spheres, 5, 4);
     EXPECT_EQ(generatorState(), state);
     // Every coordinate is non-negative and at most 32768/32767.
     for (int32_t i = 1; i <= 160000; ++i)
         for (int32_t k = 0; k < 3; ++k) {
-            ASSERT_GE(SphereArray[i].c[k], 0.0f);
-            ASSERT_LE(SphereArray[i].c[k], 1.000030517578125f);
+            ASSERT_GE(model.spheres[i].c[k], 0.0f);
+            ASSERT_LE(model.spheres[i].c[k], 1.000030517578125f);
         }
 }

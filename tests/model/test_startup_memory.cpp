@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "clusters/cluster_table.h"
+#include "clusters/member_pool.h"
 #include "model/sphere.h"
 #include "support/child.h"
 #include "support/memory_limit.h"
@@ -12,7 +13,7 @@ using namespace glomeran;
 TEST(StartupMemory, MissingMemoryForTheSpheresEndsWithStatusOne)
 {
     SKIP_UNDER_ASAN();
-    const ChildResult r = runInChild([] {
+    const ChildResult r = runInChild([&] {
         dup2(STDOUT_FILENO, STDERR_FILENO);
         leaveLittleMemory();
         createSphereArray();
@@ -24,10 +25,11 @@ TEST(StartupMemory, MissingMemoryForTheSpheresEndsWithStatusOne)
 TEST(StartupMemory, MissingMemoryForTheClusterTableEndsWithStatusOne)
 {
     SKIP_UNDER_ASAN();
-    const ChildResult r = runInChild([] {
+    const ChildResult r = runInChild([&] {
         dup2(STDOUT_FILENO, STDERR_FILENO);
         leaveLittleMemory();
-        createClusterTable();
+        MemberPool pool;
+        createClusterTable(pool);
     });
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "glomeran: not enough memory for the 160001 cluster table entries\n");

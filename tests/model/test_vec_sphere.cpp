@@ -7,6 +7,7 @@
 
 #include "model/params.h"
 #include "model/report.h"
+#include "clusters/model_context.h"
 #include "model/sphere.h"
 #include "support/child.h"
 
@@ -51,15 +52,6 @@ std::string printed(const Vec& v)
 }
 
 } // namespace
-
-TEST(ProgramObjects, ExistBeforeMain)
-{
-    EXPECT_EQ(PI, 2.0 * std::acos(0.0));
-    ASSERT_NE(SphereArray, nullptr);
-    // Both ends of the array are usable records.
-    SphereArray[MAX_SPHERES].clno = 7;
-    EXPECT_EQ(SphereArray[MAX_SPHERES].clno, 7);
-}
 
 TEST(ReportError, WritesErrorLineAndReturns)
 {
@@ -205,41 +197,45 @@ TEST(Sphere, OverlapWithMismatchedScratchReports)
 
 TEST(Sphere, MaxRadiusOfWalksTheList)
 {
-    SphereArray[1].r = 0.1;
-    SphereArray[2].r = 0.3;
-    SphereArray[3].r = 0.2;
-    EXPECT_EQ(maxRadiusOf(SphereArray, IndexList{}), 0.0);
-    EXPECT_EQ(maxRadiusOf(SphereArray, IndexList{1, 3}), 0.2);
-    EXPECT_EQ(maxRadiusOf(SphereArray, IndexList{3, 2, 1}), 0.3);
+    ModelStorage storage;
+    const ModelContext model = storage.context();
+    model.spheres[1].r = 0.1;
+    model.spheres[2].r = 0.3;
+    model.spheres[3].r = 0.2;
+    EXPECT_EQ(maxRadiusOf(model.spheres, IndexList{}), 0.0);
+    EXPECT_EQ(maxRadiusOf(model.spheres, IndexList{1, 3}), 0.2);
+    EXPECT_EQ(maxRadiusOf(model.spheres, IndexList{3, 2, 1}), 0.3);
 }
 
 TEST(Sphere, RangeOperationsTouchExactlyTheirRange)
 {
-    resetCentres(SphereArray, 0, 10, 3);
-    setRadii(SphereArray, 0, 10, 0.0);
-    setClusterNumbers(SphereArray, 0, 10, 0);
-    SphereArray[4].c[1] = 0.5f;
+    ModelStorage storage;
+    const ModelContext model = storage.context();
+    resetCentres(model.spheres, 0, 10, 3);
+    setRadii(model.spheres, 0, 10, 0.0);
+    setClusterNumbers(model.spheres, 0, 10, 0);
+    model.spheres[4].c[1] = 0.5f;
 
     // last < first: nothing.
-    resetCentres(SphereArray, 5, 4, 3);
-    setRadii(SphereArray, 5, 4, 1.0);
-    setClusterNumbers(SphereArray, 5, 4, 9);
-    EXPECT_EQ(SphereArray[4].c[1], 0.5f);
-    EXPECT_EQ(SphereArray[4].r, 0.0);
-    EXPECT_EQ(SphereArray[5].clno, 0);
+    resetCentres(model.spheres, 5, 4, 3);
+    setRadii(model.spheres, 5, 4, 1.0);
+    setClusterNumbers(model.spheres, 5, 4, 9);
+    EXPECT_EQ(model.spheres[4].c[1], 0.5f);
+    EXPECT_EQ(model.spheres[4].r, 0.0);
+    EXPECT_EQ(model.spheres[5].clno, 0);
 
-    setRadii(SphereArray, 2, 3, 0.25);
-    setClusterNumbers(SphereArray, 3, 4, 8);
-    resetCentres(SphereArray, 4, 4, 2);
-    EXPECT_EQ(SphereArray[1].r, 0.0);
-    EXPECT_EQ(SphereArray[2].r, 0.25);
-    EXPECT_EQ(SphereArray[3].r, 0.25);
-    EXPECT_EQ(SphereArray[4].r, 0.0);
-    EXPECT_EQ(SphereArray[2].clno, 0);
-    EXPECT_EQ(SphereArray[3].clno, 8);
-    EXPECT_EQ(SphereArray[4].clno, 8);
-    EXPECT_EQ(SphereArray[5].clno, 0);
-    EXPECT_EQ(SphereArray[4].c.dim, 2);
-    EXPECT_EQ(SphereArray[4].c[1], 0.0f);
-    resetCentres(SphereArray, 0, 10, 3);
+    setRadii(model.spheres, 2, 3, 0.25);
+    setClusterNumbers(model.spheres, 3, 4, 8);
+    resetCentres(model.spheres, 4, 4, 2);
+    EXPECT_EQ(model.spheres[1].r, 0.0);
+    EXPECT_EQ(model.spheres[2].r, 0.25);
+    EXPECT_EQ(model.spheres[3].r, 0.25);
+    EXPECT_EQ(model.spheres[4].r, 0.0);
+    EXPECT_EQ(model.spheres[2].clno, 0);
+    EXPECT_EQ(model.spheres[3].clno, 8);
+    EXPECT_EQ(model.spheres[4].clno, 8);
+    EXPECT_EQ(model.spheres[5].clno, 0);
+    EXPECT_EQ(model.spheres[4].c.dim, 2);
+    EXPECT_EQ(model.spheres[4].c[1], 0.0f);
+    resetCentres(model.spheres, 0, 10, 3);
 }

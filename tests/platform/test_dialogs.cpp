@@ -15,6 +15,7 @@
 #include "modal_watch.h"
 #include "platform/dialogs.h"
 #include "platform/main_window.h"
+#include "platform/program_model.h"
 #include "qt_test_app.h"
 #include "resources/ids.h"
 
@@ -164,8 +165,9 @@ TEST_F(DialogTest, InfoButtonOpensEmailOnTopAndInfoStaysOpen)
 
 TEST_F(DialogTest, InfoSitsAtItsPlaceInTheClientAreaTheOthersOnThePointer)
 {
+    ModelStorage storage;
     Viewer viewer;
-    MainWindow window(viewer);
+    MainWindow window(viewer, storage.context());
     window.resize(700, 500);
     window.move(40, 30);
     window.show();
@@ -229,8 +231,9 @@ TEST_F(DialogTest, InfoIsMovedOntoTheScreenOfItsWindowOnlyAsFarAsNeeded)
     };
     const QPoint offset = dialogUnitsToPixels(dialogScale(), 22, 17, 0, 0).topLeft();
     for (const Case& c : cases) {
+        ModelStorage storage;
         Viewer viewer;
-        MainWindow window(viewer);
+        MainWindow window(viewer, storage.context());
         window.move(c.at);
         window.resize(c.size);
         window.show();
@@ -265,6 +268,8 @@ bool darkInRows(const QImage& image, int top, int bottom)
 
 TEST_F(DialogTest, StatusDrawsItsLinesAtTheTopAnd20And40PixelsBelow)
 {
+    ModelStorage storage;
+    const ModelContext model = storage.context();
     Viewer viewer;
     const int lineHeight = QFontMetrics(dialogFont()).height();
     ASSERT_LE(lineHeight, 20);
@@ -284,7 +289,7 @@ TEST_F(DialogTest, StatusDrawsItsLinesAtTheTopAnd20And40PixelsBelow)
                     firstDark = std::min(firstDark, x);
         EXPECT_LE(firstDark, 3);
     }
-    applyCommand(viewer, IDM_INITIALIZE);
+    applyCommand(viewer, model, IDM_INITIALIZE);
     {
         StatusDialog dialog(viewer.settings, nullptr);
         const QImage image = dialog.grab().toImage();
@@ -295,7 +300,7 @@ TEST_F(DialogTest, StatusDrawsItsLinesAtTheTopAnd20And40PixelsBelow)
         EXPECT_TRUE(darkInRows(image, 40, 40 + lineHeight));
         EXPECT_FALSE(darkInRows(image, 40 + lineHeight, 60 + lineHeight / 2));
         // A repaint reads the settings again.
-        applyCommand(viewer, IDM_DRAWN_00625);
+        applyCommand(viewer, model, IDM_DRAWN_00625);
         dialog.grab();
         EXPECT_EQ(dialog.drawnLines().back(), "drawn radius=6.25e-002");
     }

@@ -37,8 +37,7 @@ protected:
     {
         testApplication();
         // As the program starts: three-dimensional centres at the origin.
-        resetCentres(SphereArray, 0, MAX_SPHERES, 3);
-        window = std::make_unique<MainWindow>(viewer);
+        window = std::make_unique<MainWindow>(viewer, storage.context());
         window->resize(720, 560);
         window->show();
         QApplication::processEvents();
@@ -67,6 +66,7 @@ protected:
         QApplication::sendEvent(client, &release);
     }
 
+    ModelStorage storage;
     Viewer viewer;
     std::unique_ptr<MainWindow> window;
     ClientArea* client = nullptr;

@@ -203,15 +203,15 @@ std::string describeAction(const Action& a)
 
 // ---- Program state ----------------------------------------------------------
 
-void restoreProgramStart(const TouchedSpheres& touched)
+void restoreProgramStart(const ModelContext& model, const TouchedSpheres& touched)
 {
-    resetCentres(SphereArray, 0, std::clamp(touched.centres, 0, MAX_SPHERES), 3);
+    resetCentres(model.spheres, 0, std::clamp(touched.centres, 0, MAX_SPHERES), 3);
     const int32_t last = std::clamp(touched.labels, 0, MAX_SPHERES);
-    setRadii(SphereArray, 0, last, 0.0);
-    setClusterNumbers(SphereArray, 0, last, 0);
+    setRadii(model.spheres, 0, last, 0.0);
+    setClusterNumbers(model.spheres, 0, last, 0);
     for (int32_t i = 0; i <= last; ++i)
-        SphereArray[i].clsize = 0;
-    resetClusters(ClusterTable, last);
+        model.spheres[i].clsize = 0;
+    resetClusters(model.table, last);
     seedGenerator(1);
 }
 
@@ -283,20 +283,20 @@ struct Fingerprint {
     }
 };
 
-uint64_t countFingerprint(int32_t N, bool spanningIsCurrent)
+uint64_t countFingerprint(const ModelContext& model, int32_t N, bool spanningIsCurrent)
 {
     Fingerprint f;
     f.add(N);
     f.add(spanningIsCurrent);
     for (int32_t i = 1; i <= N; ++i) {
-        const Sphere& s = SphereArray[i];
+        const Sphere& s = model.spheres[i];
         f.add(s.c.comp[0]);
         f.add(s.c.comp[1]);
         f.add(s.c.comp[2]);
         f.add(s.r);
         f.add(s.clno);
         f.add(s.clsize);
-        f.add(ClusterTable[i].dirbits);
+        f.add(model.table[i].dirbits);
     }
     return f.h;
 }
@@ -305,10 +305,10 @@ uint64_t countFingerprint(int32_t N, bool spanningIsCurrent)
 // the centre of program start, the origin: they all overlap one another,
 // or none do for radius 0. Counting them as one point keeps the
 // independent count fast, where it would compare every pair of them.
-ReferencePartition independentPartition(int32_t N)
+ReferencePartition independentPartition(const ModelContext& model, int32_t N)
 {
-    const auto atOrigin = [](int32_t i) {
-        const Vec& c = SphereArray[i].c;
+    const auto atOrigin = [&](int32_t i) {
+        const Vec& c = model.spheres[i].c;
         return c.comp[0] == 0.0f && c.comp[1] == 0.0f && c.comp[2] == 0.0f;
     };
     // Group 1 is the origin; every other sphere is a group of its own.
@@ -326,14 +326,14 @@ ReferencePartition independentPartition(int32_t N)
     }
     const bool originShared = firstOfGroup[1] != 0 && firstOfGroup.size() - 2 < static_cast<size_t>(N) - 1;
     if (!originShared)
-        return referenceCount(SphereArray, N);
+        return referenceCount(model.spheres, N);
     const int32_t groups = static_cast<int32_t>(firstOfGroup.size() - 1);
 
     ReferencePartition result;
     result.smallest.assign(static_cast<size_t>(N) + 1, 0);
     result.size.assign(static_cast<size_t>(N) + 1, 0);
     Sphere probe(3);
-    if (!spheresOverlap(SphereArray[1], SphereArray[1], probe)) {
+    if (!spheresOverlap(model.spheres[1], model.spheres[1], probe)) {
         // Radius 0: not even two spheres at one point overlap.
         for (int32_t i = 1; i <= N; ++i) {
             result.smallest[static_cast<size_t>(i)] = i;
@@ -345,7 +345,7 @@ ReferencePartition independentPartition(int32_t N)
     }
     std::vector<Sphere> points(static_cast<size_t>(groups) + 1, Sphere(3));
     for (int32_t g = 1; g <= groups; ++g)
-        points[static_cast<size_t>(g)] = SphereArray[firstOfGroup[static_cast<size_t>(g)]];
+        points[static_cast<size_t>(g)] = model.spheres[firstOfGroup[static_cast<size_t>(g)]];
     const ReferencePartition byPoint = referenceCount(points.data(), groups);
     // A cluster of points, named by its first point, takes the smallest
     // sphere number and the number of spheres of all its points.
@@ -370,26 +370,26 @@ ReferencePartition independentPartition(int32_t N)
 
 } // namespace
 
-std::string checkClusterInvariants(int32_t N, int32_t biggest)
+std::string checkClusterInvariants(const ModelContext& model, int32_t N, int32_t biggest)
 {
     if (N < 1)
         return {};
-    if (!ClusterTable[0].members.empty())
-        return "entry 0 holds " + number(static_cast<int64_t>(ClusterTable[0].members.size())) + " members";
+    if (!model.table[0].members.empty())
+        return "entry 0 holds " + number(static_cast<int64_t>(model.table[0].members.size())) + " members";
     int32_t K = 0;
-    while (K < N && !ClusterTable[K + 1].members.empty())
+    while (K < N && !model.table[K + 1].members.empty())
         ++K;
     if (K == 0)
         return "no cluster for " + number(N) + " spheres";
     for (int32_t k = K + 1; k <= N; ++k)
-        if (!ClusterTable[k].members.empty())
+        if (!model.table[k].members.empty())
             return "cluster numbers have a gap: entry " + number(K + 1) + " is empty but entry " + number(k) +
                    " is not";
 
     std::vector<uint8_t> seen(static_cast<size_t>(N) + 1, 0);
     size_t largest = 0;
     for (int32_t k = 1; k <= K; ++k) {
-        const IndexList& members = ClusterTable[k].members;
+        const IndexList& members = model.table[k].members;
         size_t walked = 0;
         for (int32_t s : members) {
             ++walked;
@@ -398,11 +398,11 @@ std::string checkClusterInvariants(int32_t N, int32_t biggest)
             if (seen[static_cast<size_t>(s)])
                 return "sphere " + number(s) + " stands in two member lists";
             seen[static_cast<size_t>(s)] = 1;
-            if (SphereArray[s].clno != k)
+            if (model.spheres[s].clno != k)
                 return "sphere " + number(s) + " stands in entry " + number(k) + " but its clno is " +
-                       number(SphereArray[s].clno);
-            if (static_cast<size_t>(SphereArray[s].clsize) != members.size())
-                return "sphere " + number(s) + " has clsize " + number(SphereArray[s].clsize) + ", its cluster " +
+                       number(model.spheres[s].clno);
+            if (static_cast<size_t>(model.spheres[s].clsize) != members.size())
+                return "sphere " + number(s) + " has clsize " + number(model.spheres[s].clsize) + ", its cluster " +
                        number(static_cast<int64_t>(members.size()));
         }
         if (walked != members.size())
@@ -412,7 +412,7 @@ std::string checkClusterInvariants(int32_t N, int32_t biggest)
     }
     for (int32_t s = 1; s <= N; ++s)
         if (!seen[static_cast<size_t>(s)])
-            return "sphere " + number(s) + " stands in no member list (clno " + number(SphereArray[s].clno) + ")";
+            return "sphere " + number(s) + " stands in no member list (clno " + number(model.spheres[s].clno) + ")";
     if (static_cast<size_t>(biggest) != largest)
         return "biggestClusterSize " + number(biggest) + " but the biggest cluster has " +
                number(static_cast<int64_t>(largest));
@@ -421,7 +421,8 @@ std::string checkClusterInvariants(int32_t N, int32_t biggest)
 
 // ---- Runner -------------------------------------------------------------------
 
-SequenceRunner::SequenceRunner(Screen& screen, SequenceLimits limits) : screen_(screen), limits_(limits)
+SequenceRunner::SequenceRunner(Screen& screen, const ModelContext& model, SequenceLimits limits)
+    : screen_(screen), model_(model), limits_(limits)
 {
     // Every reading moves the clock by the longest pause, so each pause ends
     // at its first reading.
@@ -497,7 +498,7 @@ std::string SequenceRunner::step(const Action& a)
 std::string SequenceRunner::command(uint16_t id)
 {
     const Viewer before = viewer_;
-    const CommandResult result = applyCommand(viewer_, id);
+    const CommandResult result = applyCommand(viewer_, model_, id);
     if (id == IDM_INITIALIZE)
         touched_.centres = MAX_SPHERES;
     if (id == IDM_THROW_NEW)
@@ -655,7 +656,7 @@ std::string SequenceRunner::paintNow(bool fromRelease)
         return passes >= passesBeforeKey_;
     };
     try {
-        paint(viewer_, dc, environment);
+        paint(viewer_, model_, dc, environment);
     } catch (const StopLoop&) {
         return "the throw loop did not end after its key press";
     }
@@ -704,8 +705,8 @@ std::string SequenceRunner::paintNow(bool fromRelease)
                 return "no current count after a run";
             const double R = runRadius(s);
             for (int32_t i = 1; i <= N; ++i)
-                if (SphereArray[i].r != R)
-                    return "sphere " + number(i) + " has radius " + std::to_string(SphereArray[i].r) +
+                if (model_.spheres[i].r != R)
+                    return "sphere " + number(i) + " has radius " + std::to_string(model_.spheres[i].r) +
                            " after the run";
             if (s.redSpanning && !s.spanningIsCurrent)
                 return "no current spanning after a run with red spanning clusters";
@@ -738,19 +739,19 @@ std::string SequenceRunner::checkCount() const
     const int32_t N = s.numSpheres;
     if (N < 1)
         return "a current count of no spheres";
-    std::string fault = checkClusterInvariants(N, viewer_.biggestClusterSize);
+    std::string fault = checkClusterInvariants(model_, N, viewer_.biggestClusterSize);
     if (!fault.empty())
         return "count: " + fault;
 
     // The independent count is only made again when something it reads
     // has changed since it last agreed.
-    const uint64_t fingerprint = countFingerprint(N, s.spanningIsCurrent);
+    const uint64_t fingerprint = countFingerprint(model_, N, s.spanningIsCurrent);
     if (fingerprint == verifiedFingerprint_)
         return {};
 
     // The count belongs to the present centres and radius.
-    const ReferencePartition reference = independentPartition(N);
-    const std::vector<int32_t> labels = canonicalFromLabels(SphereArray, N);
+    const ReferencePartition reference = independentPartition(model_, N);
+    const std::vector<int32_t> labels = canonicalFromLabels(model_.spheres, N);
     for (int32_t i = 1; i <= N; ++i)
         if (labels[static_cast<size_t>(i)] != reference.smallest[static_cast<size_t>(i)])
             return "count: sphere " + number(i) + " is in the cluster of sphere " +
@@ -762,9 +763,9 @@ std::string SequenceRunner::checkCount() const
 
     if (!s.spanningIsCurrent)
         return {};
-    const auto spanning = referenceSpanning(SphereArray, N, SphereArray[1].r, reference);
+    const auto spanning = referenceSpanning(model_.spheres, N, model_.spheres[1].r, reference);
     for (int32_t k = 1; k <= N; ++k) {
-        const IndexList& members = ClusterTable[k].members;
+        const IndexList& members = model_.table[k].members;
         int32_t wanted = 0;
         if (!members.empty()) {
             const int32_t smallest = reference.smallest[static_cast<size_t>(members.front())];
@@ -772,8 +773,8 @@ std::string SequenceRunner::checkCount() const
                 if (std::binary_search(spanning[d].begin(), spanning[d].end(), smallest))
                     wanted |= 1 << d;
         }
-        if (ClusterTable[k].dirbits != wanted)
-            return "spanning: cluster " + number(k) + " has direction bits " + number(ClusterTable[k].dirbits) +
+        if (model_.table[k].dirbits != wanted)
+            return "spanning: cluster " + number(k) + " has direction bits " + number(model_.table[k].dirbits) +
                    ", an independent check says " + number(wanted);
     }
     verifiedFingerprint_ = fingerprint;

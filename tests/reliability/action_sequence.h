@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "clusters/model_context.h"
 #include "model/sphere.h"
 #include "viewer/surface.h"
 #include "viewer/viewer.h"
@@ -79,16 +80,17 @@ public:
     std::string endPaint(const Rect&) override { return {}; }
 };
 
-// How far a sequence may have changed the program-wide arrays: centres of
+// How far a sequence may have changed the model's arrays: centres of
 // spheres 1..centres; radii, labels and cluster entries up to labels.
 struct TouchedSpheres {
     int32_t centres = MAX_SPHERES;
     int32_t labels = MAX_SPHERES;
 };
 
-// Puts SphereArray, ClusterTable and the random generator back to their
-// state at program start, as far as a sequence can have changed them.
-void restoreProgramStart(const TouchedSpheres& touched);
+// Puts the model's spheres and cluster table and the random generator back
+// to their state at program start, as far as a sequence can have changed
+// them: cheaper than a new model for each of many sequences.
+void restoreProgramStart(const ModelContext& model, const TouchedSpheres& touched);
 
 struct SequenceLimits {
     // The most passes a throw loop makes before its key press arrives.
@@ -98,12 +100,12 @@ struct SequenceLimits {
     int32_t checkEveryStepUpTo = 2500;
 };
 
-// Runs actions on a fresh Viewer, with a clock on which every pause ends at
-// its first reading, and checks after every step. The program-wide arrays
-// must be in their program-start state (restoreProgramStart).
+// Runs actions on a fresh Viewer and the given model, with a clock on which
+// every pause ends at its first reading, and checks after every step. The
+// model must be in its program-start state (restoreProgramStart).
 class SequenceRunner {
 public:
-    SequenceRunner(Screen& screen, SequenceLimits limits = {});
+    SequenceRunner(Screen& screen, const ModelContext& model, SequenceLimits limits = {});
     ~SequenceRunner();
     SequenceRunner(const SequenceRunner&) = delete;
     SequenceRunner& operator=(const SequenceRunner&) = delete;
@@ -128,6 +130,7 @@ private:
     std::string checkCount() const;
 
     Screen& screen_;
+    const ModelContext model_;
     SequenceLimits limits_;
     Viewer viewer_;
     int32_t passesBeforeKey_ = 1;
@@ -144,6 +147,6 @@ private:
 // K+1..N empty, every sphere 1..N in exactly the list its clno names,
 // clsize the size of that list, biggest the largest size. Empty when all
 // hold.
-std::string checkClusterInvariants(int32_t N, int32_t biggest);
+std::string checkClusterInvariants(const ModelContext& model, int32_t N, int32_t biggest);
 
 } // namespace glomeran

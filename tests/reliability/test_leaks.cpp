@@ -12,6 +12,7 @@
 
 #include "clusters/cluster_table.h"
 #include "model/pause.h"
+#include "model/random.h"
 #include "model/sphere.h"
 #include "reliability/action_sequence.h"
 #include "reliability/allocation_count.h"
@@ -46,7 +47,7 @@ class LeakTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        restoreProgramStart(TouchedSpheres{});
+        seedGenerator(1);
         setClockSource([this] {
             clock += static_cast<uint32_t>(SHOW_PAUSE_MS);
             return static_cast<int32_t>(clock);
@@ -57,7 +58,7 @@ protected:
     void commands(const std::vector<uint16_t>& ids)
     {
         for (uint16_t id : ids)
-            ASSERT_TRUE(applyCommand(viewer, id).isCommand) << id;
+            ASSERT_TRUE(applyCommand(viewer, model, id).isCommand) << id;
     }
 
     // Every view, the red spanning clusters and both pauses.
@@ -79,15 +80,17 @@ protected:
         passes = 0;
         RunEnvironment environment;
         environment.keyPending = [&] { return ++passes >= keyAfter; };
-        paint(viewer, dc, environment);
+        paint(viewer, model, dc, environment);
         EXPECT_EQ(dc.fault(), "");
         EXPECT_EQ(dc.created(), RUN_OBJECT_COUNT);
         EXPECT_EQ(dc.alive(), 0) << "drawing objects outlived the run";
         EXPECT_TRUE(isRectEmpty(viewer.selection.box));
         EXPECT_EQ(viewer.settings.clusterViewArmed, 1);
-        EXPECT_EQ(checkClusterInvariants(viewer.settings.numSpheres, viewer.biggestClusterSize), "");
+        EXPECT_EQ(checkClusterInvariants(model, viewer.settings.numSpheres, viewer.biggestClusterSize), "");
     }
 
+    ModelStorage storage;
+    const ModelContext model = storage.context();
     Viewer viewer;
     uint32_t clock = 0;
     int32_t passes = 0;

@@ -333,12 +333,13 @@ struct Totals {
 };
 
 // One sequence from the program's start; an empty string when it held.
-std::string runSequence(uint64_t seed, bool verbose, Totals& totals, TouchedSpheres& touched)
+std::string runSequence(const ModelContext& model, uint64_t seed, bool verbose, Totals& totals,
+                        TouchedSpheres& touched)
 {
     const std::vector<Action> actions = randomSequence(seed);
-    restoreProgramStart(touched);
+    restoreProgramStart(model, touched);
     ImageScreen screen;
-    SequenceRunner runner(screen);
+    SequenceRunner runner(screen, model);
     std::string fault;
     for (size_t i = 0; i < actions.size() && fault.empty(); ++i) {
         if (verbose)
@@ -369,13 +370,14 @@ class RandomSequences : public ::testing::TestWithParam<int> {};
 TEST_P(RandomSequences, KeepCountBoxObjectsAndPixelsSound)
 {
     Totals totals;
+    ModelStorage storage;
     TouchedSpheres touched;
     if (const char* replay = std::getenv("GLOMERAN_REPLAY_SEED")) {
         if (GetParam() != 0)
             GTEST_SKIP() << "replaying in shard 0";
         const uint64_t seed = std::strtoull(replay, nullptr, 10);
         std::printf("sequence %llu:\n", static_cast<unsigned long long>(seed));
-        const std::string fault = runSequence(seed, true, totals, touched);
+        const std::string fault = runSequence(storage.context(), seed, true, totals, touched);
         EXPECT_EQ(fault, "") << "seed " << seed;
         return;
     }
@@ -384,7 +386,7 @@ TEST_P(RandomSequences, KeepCountBoxObjectsAndPixelsSound)
         count = std::atoi(n);
     int failures = 0;
     for (int seed = GetParam(); seed < count && failures < 3; seed += SHARDS) {
-        const std::string fault = runSequence(static_cast<uint64_t>(seed), false, totals, touched);
+        const std::string fault = runSequence(storage.context(), static_cast<uint64_t>(seed), false, totals, touched);
         if (!fault.empty()) {
             ++failures;
             ADD_FAILURE() << "seed " << seed << ": " << fault;
@@ -427,14 +429,15 @@ TEST(FuzzCorpus, EveryKeptInputRunsClean)
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty()) << "no inputs in " << GLOMERAN_FUZZ_CORPUS;
+    ModelStorage storage;
     TouchedSpheres touched;
     for (const auto& file : files) {
         std::ifstream in(file, std::ios::binary);
         ASSERT_TRUE(in) << file;
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        restoreProgramStart(touched);
+        restoreProgramStart(storage.context(), touched);
         ImageScreen screen;
-        SequenceRunner runner(screen);
+        SequenceRunner runner(screen, storage.context());
         EXPECT_EQ(runner.run(decodeActions(bytes.data(), bytes.size())), "") << file.filename();
         touched = runner.touched();
     }

@@ -27,8 +27,8 @@ protected:
         testApplication();
         window.reset();
         viewer = Viewer{};
-        resetCentres(SphereArray, 0, MAX_SPHERES, 3);
-        window = std::make_unique<MainWindow>(viewer);
+        storage = std::make_unique<ModelStorage>();
+        window = std::make_unique<MainWindow>(viewer, storage->context());
         window->resize(400, 300);
         window->show();
         QApplication::processEvents();
@@ -48,6 +48,7 @@ protected:
             QApplication::processEvents();
     }
 
+    std::unique_ptr<ModelStorage> storage;
     Viewer viewer;
     std::unique_ptr<MainWindow> window;
     ClientArea* client = nullptr;

@@ -2,6 +2,7 @@
 
 #include "clusters/cluster_table.h"
 #include "clusters/count_pass.h"
+#include "clusters/model_context.h"
 #include "spanning/spanning.h"
 
 #include <algorithm>
@@ -115,16 +116,20 @@ std::vector<Centre> mixedConfiguration(uint32_t seed, int32_t N)
 BruteCount viewerCount(const std::vector<Centre>& centres, double R)
 {
     const auto n = static_cast<int32_t>(centres.size());
+    // Arrays as long as the count needs, which is cheaper than a whole
+    // model for each of the many small counts.
     std::vector<Sphere> spheres(static_cast<size_t>(n) + 1, Sphere(3));
+    std::vector<Cluster> table(static_cast<size_t>(n) + 1);
+    const OwnedWorkspace workspace = makeWorkspace();
+    const ModelContext model{spheres.data(), table.data(), workspace.get()};
     for (int32_t i = 0; i < n; ++i)
         for (int32_t k = 0; k < 3; ++k)
-            spheres[static_cast<size_t>(i) + 1].c.comp[k] = centres[static_cast<size_t>(i)].x[k];
-    setRadii(spheres.data(), 1, n, R);
-    std::vector<Cluster> table(static_cast<size_t>(n) + 1);
+            model.spheres[i + 1].c.comp[k] = centres[static_cast<size_t>(i)].x[k];
+    setRadii(model.spheres, 1, n, R);
     IndexList all;
     appendRange(all, n);
-    const CountResult count = countSpheres(spheres.data(), all, table.data(), n, R);
-    markSpanningInUnitCube(spheres.data(), all, table.data(), n, R);
+    const CountResult count = countSpheres(model, all, n, R);
+    markSpanningInUnitCube(model.spheres, all, model.table, n, R);
 
     BruteCount out;
     out.clusters = count.clusters;
@@ -132,7 +137,7 @@ BruteCount viewerCount(const std::vector<Centre>& centres, double R)
     out.component.assign(static_cast<size_t>(n), 0);
     out.size.assign(static_cast<size_t>(n), 0);
     for (int32_t c = 1; c <= count.clusters; ++c) {
-        const Cluster& cluster = table[static_cast<size_t>(c)];
+        const Cluster& cluster = model.table[c];
         const int32_t lowest = *std::min_element(cluster.members.begin(), cluster.members.end()) - 1;
         for (int32_t s : cluster.members) {
             out.component[static_cast<size_t>(s) - 1] = lowest;

@@ -231,7 +231,7 @@ TEST_F(Commands, EveryCommandChangesExactlyItsOwnFields)
         Settings expected = v.settings;
         c.change(expected);
         const uint32_t generator = generatorState();
-        const CommandResult result = applyCommand(v, c.id);
+        const CommandResult result = applyCommand(v, model, c.id);
         EXPECT_TRUE(result.isCommand) << c.id;
         EXPECT_EQ(result.action, c.action) << c.id;
         EXPECT_EQ(describe(v.settings), describe(expected)) << "command " << c.id;
@@ -245,7 +245,7 @@ TEST_F(Commands, InitializeSetsTheWorkingDefaultsAndThrowsAllSpheresFromSeedFour
     Viewer v;
     v.settings = unusualSettings();
     v.settings.ellipseArmed = 1;
-    applyCommand(v, IDM_INITIALIZE);
+    applyCommand(v, model, IDM_INITIALIZE);
 
     Settings expected = unusualSettings();
     expected.ellipseArmed = 1; // the shapes and spanningIsCurrent are not touched
@@ -273,28 +273,28 @@ TEST_F(Commands, InitializeSetsTheWorkingDefaultsAndThrowsAllSpheresFromSeedFour
     throwSpheres(reference.data(), 1, MAX_SPHERES);
     for (int32_t i : {1, 2, 2500, 2501, 159999, 160000})
         for (int32_t k = 0; k < 3; ++k)
-            ASSERT_EQ(SphereArray[i].c.comp[k], reference[i].c.comp[k]) << "sphere " << i;
+            ASSERT_EQ(model.spheres[i].c.comp[k], reference[i].c.comp[k]) << "sphere " << i;
     // Record 0 is never thrown.
-    EXPECT_EQ(SphereArray[0].c.comp[0], 0.0f);
+    EXPECT_EQ(model.spheres[0].c.comp[0], 0.0f);
 }
 
 TEST_F(Commands, ThrowNewSpheresContinuesTheGeneratorOverSpheresOneToN)
 {
     initialize();
-    applyCommand(viewer, IDM_SPHERES_39);
+    applyCommand(viewer, model, IDM_SPHERES_39);
     viewer.settings.countIsCurrent = true;
     viewer.settings.clusterViewArmed = 0;
-    const Sphere sphere40 = SphereArray[40];
+    const Sphere sphere40 = model.spheres[40];
 
     std::vector<Sphere> reference(41, Sphere(3));
     const uint32_t before = generatorState();
     throwSpheres(reference.data(), 1, 39);
     seedGenerator(before);
 
-    applyCommand(viewer, IDM_THROW_NEW);
+    applyCommand(viewer, model, IDM_THROW_NEW);
     for (int32_t i = 1; i <= 39; ++i)
-        ASSERT_EQ(SphereArray[i].c.comp[2], reference[i].c.comp[2]) << i;
-    EXPECT_EQ(SphereArray[40].c.comp[0], sphere40.c.comp[0]);
+        ASSERT_EQ(model.spheres[i].c.comp[2], reference[i].c.comp[2]) << i;
+    EXPECT_EQ(model.spheres[40].c.comp[0], sphere40.c.comp[0]);
     EXPECT_FALSE(viewer.settings.countIsCurrent);
     EXPECT_EQ(viewer.settings.clusterViewArmed, 1);
     EXPECT_EQ(viewer.settings.numSpheres, 39);
@@ -305,7 +305,7 @@ TEST_F(Commands, ThrowNewSpheresWithNoSpheresThrowsNothingButArms)
     Viewer v;
     v.settings.countIsCurrent = true;
     const uint32_t generator = generatorState();
-    applyCommand(v, IDM_THROW_NEW);
+    applyCommand(v, model, IDM_THROW_NEW);
     EXPECT_EQ(generatorState(), generator);
     EXPECT_FALSE(v.settings.countIsCurrent);
     EXPECT_EQ(v.settings.clusterViewArmed, 1);
@@ -316,7 +316,7 @@ TEST_F(Commands, IdsThatAreNotCommandsChangeNothing)
     for (uint16_t id : {0, 1, 2, 103, 106, 1008, 1012, 32770, 32800, 32813, 32833, 32840, 32850, 65535}) {
         Viewer v;
         v.settings = unusualSettings();
-        const CommandResult r = applyCommand(v, id);
+        const CommandResult r = applyCommand(v, model, id);
         EXPECT_FALSE(r.isCommand) << id;
         EXPECT_EQ(r.action, WindowAction::None) << id;
         EXPECT_EQ(describe(v.settings), describe(unusualSettings())) << id;
@@ -326,7 +326,7 @@ TEST_F(Commands, IdsThatAreNotCommandsChangeNothing)
 TEST_F(Commands, ASphereCountBeforeInitializeKeepsTheOtherStartValues)
 {
     Viewer v;
-    applyCommand(v, IDM_SPHERES_5000);
+    applyCommand(v, model, IDM_SPHERES_5000);
     EXPECT_EQ(v.settings.numSpheres, 5000);
     EXPECT_EQ(v.settings.radiusFactor, 0.0);
     EXPECT_EQ(v.settings.drawLoops, 0);

@@ -135,10 +135,10 @@ TEST_F(BoxSelectionTest, APendingEllipseIsArmedAgainByTheNextPress)
 TEST_F(BoxSelectionTest, TheFirstMoveAfterAServedRunErasesNothing)
 {
     initializeWithViewsOff();
-    applyCommand(viewer, IDM_SPHERES_39);
+    applyCommand(viewer, model, IDM_SPHERES_39);
     drag(100, 100, {{200, 150}});
     ASSERT_TRUE(onLeftButtonUp(viewer));
-    paint(viewer, dc, environment);
+    paint(viewer, model, dc, environment);
     EXPECT_EQ(viewer.selection.box, Rect{});
     EXPECT_EQ(viewer.settings.clusterViewArmed, 1);
     dc.clear();

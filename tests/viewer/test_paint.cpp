@@ -60,7 +60,7 @@ std::vector<std::string> expectedCreations(int32_t pen)
 TEST_F(Paint, ARunMakesItsObjectsFirstAndDeletesAllOfThemAtTheEnd)
 {
     initializeWithViewsOff();
-    applyCommand(viewer, IDM_SPHERES_39);
+    applyCommand(viewer, model, IDM_SPHERES_39);
     viewer.settings.showClusterwise = true;
     viewer.settings.drawRadiusFactor = 100.5 / (2.0 * runScale(EXAMPLE_BOX).screenRadiusX);
     run(EXAMPLE_BOX);
@@ -81,10 +81,10 @@ TEST_F(Paint, ARunMakesItsObjectsFirstAndDeletesAllOfThemAtTheEnd)
 TEST_F(Paint, ViewsComeInTheirFixedOrderInEveryDrawLoop)
 {
     initialize();
-    applyCommand(viewer, IDM_SPHERES_39);
+    applyCommand(viewer, model, IDM_SPHERES_39);
     for (uint16_t id : {IDM_SHOW_XY, IDM_SHOW_XZ, IDM_SHOW_XZZ, IDM_RANDOMLY_ON, IDM_Z_DECREASING, IDM_Z_INCREASING,
                         IDM_EFFECT_3D, IDM_DRAWLOOPS_3})
-        applyCommand(viewer, id);
+        applyCommand(viewer, model, id);
     run(EXAMPLE_BOX);
 
     // The same views drawn one by one on a second surface.
@@ -96,7 +96,7 @@ TEST_F(Paint, ViewsComeInTheirFixedOrderInEveryDrawLoop)
     IndexList all;
     appendRange(all, 39);
     const ViewRun run{expected, viewer.settings, EXAMPLE_BOX, runScale(EXAMPLE_BOX), objects, all, 39,
-                      viewer.biggestClusterSize, SphereArray, ClusterTable};
+                      viewer.biggestClusterSize, model.spheres, model.table};
     drawInitialShow(run);
     for (int loop = 0; loop < 3; ++loop)
         for (auto view : {drawShow1, drawShow2, drawShow3, drawShow4, drawShow7, drawShow5, drawShow6})
@@ -121,10 +121,10 @@ TEST_F(Paint, ThePauseBetweenShowsComesBeforeEveryDrawnViewButShow1)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         initialize();
-        applyCommand(viewer, IDM_SPHERES_39);
+        applyCommand(viewer, model, IDM_SPHERES_39);
         for (uint16_t id : c.commands)
-            applyCommand(viewer, id);
-        applyCommand(viewer, IDM_PAUSE_BETWEEN_SHOWS);
+            applyCommand(viewer, model, id);
+        applyCommand(viewer, model, IDM_PAUSE_BETWEEN_SHOWS);
         viewer.settings.drawLoops = c.loops;
         dc.clear();
         pauses = 0;
@@ -165,17 +165,17 @@ TEST_F(Paint, TheCountIsReusedUntilACommandChangesTheSpheresNOrTheRadius)
         ASSERT_TRUE(viewer.settings.countIsCurrent);
         ASSERT_EQ(viewer.biggestClusterSize, 16);
         for (int32_t s : {1, 16, 17, 32})
-            EXPECT_EQ(SphereArray[s].clsize, 16);
-        EXPECT_EQ(SphereArray[33].clsize, 1);
+            EXPECT_EQ(model.spheres[s].clsize, 16);
+        EXPECT_EQ(model.spheres[33].clsize, 1);
 
         // A count rewrites both of these.
         viewer.biggestClusterSize = 99;
-        ClusterTable[0].members.push_back(7);
+        model.table[0].members.push_back(7);
         if (c.command)
-            applyCommand(viewer, c.command);
+            applyCommand(viewer, model, c.command);
         run(EXAMPLE_BOX);
         EXPECT_EQ(viewer.biggestClusterSize != 99, c.recount);
-        EXPECT_EQ(ClusterTable[0].members.empty(), c.recount);
+        EXPECT_EQ(model.table[0].members.empty(), c.recount);
         EXPECT_TRUE(viewer.settings.countIsCurrent);
     }
 }
@@ -188,49 +188,49 @@ TEST_F(Paint, SpanningIsDetectedOnlyWhenWantedAndStale)
     EXPECT_FALSE(viewer.settings.spanningIsCurrent);
 
     // Every detection clears the bits of entries 0..N first.
-    ClusterTable[0].dirbits = 64;
-    applyCommand(viewer, IDM_RED_SPANNING_ON);
+    model.table[0].dirbits = 64;
+    applyCommand(viewer, model, IDM_RED_SPANNING_ON);
     viewer.biggestClusterSize = 99;
     run(EXAMPLE_BOX);
-    EXPECT_EQ(ClusterTable[0].dirbits, 0); // detected ...
+    EXPECT_EQ(model.table[0].dirbits, 0); // detected ...
     EXPECT_EQ(viewer.biggestClusterSize, 99); // ... without counting again
     EXPECT_TRUE(viewer.settings.spanningIsCurrent);
-    EXPECT_EQ(ClusterTable[SphereArray[1].clno].dirbits, 1);
-    EXPECT_EQ(ClusterTable[SphereArray[17].clno].dirbits, 2);
-    EXPECT_EQ(ClusterTable[SphereArray[33].clno].dirbits, 0);
+    EXPECT_EQ(model.table[model.spheres[1].clno].dirbits, 1);
+    EXPECT_EQ(model.table[model.spheres[17].clno].dirbits, 2);
+    EXPECT_EQ(model.table[model.spheres[33].clno].dirbits, 0);
 
-    ClusterTable[0].dirbits = 64;
+    model.table[0].dirbits = 64;
     run(EXAMPLE_BOX); // current: not again
-    EXPECT_EQ(ClusterTable[0].dirbits, 64);
-    applyCommand(viewer, IDM_RED_SPANNING_ON); // chosen again: detected again
+    EXPECT_EQ(model.table[0].dirbits, 64);
+    applyCommand(viewer, model, IDM_RED_SPANNING_ON); // chosen again: detected again
     run(EXAMPLE_BOX);
-    EXPECT_EQ(ClusterTable[0].dirbits, 0);
+    EXPECT_EQ(model.table[0].dirbits, 0);
 
     // A recount clears the bits and makes them stale; with the red cluster
     // off nothing is detected.
-    applyCommand(viewer, IDM_RED_SPANNING_OFF);
-    applyCommand(viewer, IDM_RADIUS_025);
+    applyCommand(viewer, model, IDM_RED_SPANNING_OFF);
+    applyCommand(viewer, model, IDM_RADIUS_025);
     run(EXAMPLE_BOX);
     EXPECT_FALSE(viewer.settings.spanningIsCurrent);
-    EXPECT_EQ(ClusterTable[SphereArray[1].clno].dirbits, 0);
-    EXPECT_EQ(ClusterTable[SphereArray[17].clno].dirbits, 0);
+    EXPECT_EQ(model.table[model.spheres[1].clno].dirbits, 0);
+    EXPECT_EQ(model.table[model.spheres[17].clno].dirbits, 0);
     // Switched on again: detected without a count.
-    applyCommand(viewer, IDM_RED_SPANNING_ON);
+    applyCommand(viewer, model, IDM_RED_SPANNING_ON);
     viewer.biggestClusterSize = 99;
     run(EXAMPLE_BOX);
-    EXPECT_EQ(ClusterTable[SphereArray[17].clno].dirbits, 2);
+    EXPECT_EQ(model.table[model.spheres[17].clno].dirbits, 2);
     EXPECT_EQ(viewer.biggestClusterSize, 99);
 }
 
 TEST_F(Paint, TheThrowLoopThrowsBeforeEachCountUntilAKeyIsPending)
 {
     initializeWithViewsOff();
-    applyCommand(viewer, IDM_SPHERES_39);
+    applyCommand(viewer, model, IDM_SPHERES_39);
     viewer.settings.initialShow = true;
     viewer.settings.showClusterwise = true;
-    applyCommand(viewer, IDM_THROWLOOP_ON);
-    const std::string before = flatEllipse(runScale(EXAMPLE_BOX), EXAMPLE_BOX, SphereArray[1].c.comp[0],
-                                           SphereArray[1].c.comp[1]);
+    applyCommand(viewer, model, IDM_THROWLOOP_ON);
+    const std::string before = flatEllipse(runScale(EXAMPLE_BOX), EXAMPLE_BOX, model.spheres[1].c.comp[0],
+                                           model.spheres[1].c.comp[1]);
     std::vector<Sphere> reference(40, Sphere(3));
     const uint32_t state = generatorState();
     for (int pass = 0; pass < 3; ++pass)
@@ -253,11 +253,11 @@ TEST_F(Paint, TheThrowLoopThrowsBeforeEachCountUntilAKeyIsPending)
     EXPECT_EQ(ellipses().front().text, before);
     EXPECT_EQ(dc.count("Ellipse"), 39u * 4u);
     for (int32_t i = 1; i <= 39; ++i)
-        ASSERT_EQ(SphereArray[i].c.comp[0], reference[i].c.comp[0]) << i;
+        ASSERT_EQ(model.spheres[i].c.comp[0], reference[i].c.comp[0]) << i;
     EXPECT_TRUE(viewer.settings.countIsCurrent);
     int32_t total = 0;
     for (int32_t k = 1; k <= 39; ++k)
-        total += static_cast<int32_t>(ClusterTable[k].members.size());
+        total += static_cast<int32_t>(model.table[k].members.size());
     EXPECT_EQ(total, 39);
     expectRunEnded();
 }
@@ -266,7 +266,7 @@ TEST_F(Paint, NoDrawLoopsStillCountsAndDrawsTheInitialShow)
 {
     Viewer fresh;
     viewer = fresh;
-    applyCommand(viewer, IDM_SPHERES_39); // drawLoops is 0 until Initialize
+    applyCommand(viewer, model, IDM_SPHERES_39); // drawLoops is 0 until Initialize
     viewer.settings.radiusFactor = 1.0;
     viewer.settings.drawRadiusFactor = 1.0;
     viewer.settings.initialShow = true;
@@ -300,7 +300,7 @@ TEST_F(Paint, ABoxWithoutAreaCountsAndDetectsButDrawsNothing)
         for (uint16_t id : {IDM_INITIALSHOW_ON, IDM_CLUSTERWISE_ON, IDM_SHOW_XY, IDM_SHOW_XZ, IDM_SHOW_XZZ,
                             IDM_RANDOMLY_ON, IDM_Z_DECREASING, IDM_Z_INCREASING, IDM_EFFECT_3D,
                             IDM_PAUSE_BETWEEN_SHOWS, IDM_PAUSE_EACH_SPHERE, IDM_RED_SPANNING_ON})
-            applyCommand(viewer, id);
+            applyCommand(viewer, model, id);
         dc = RecordingSurface{};
         pauses = 0;
         run(box);
@@ -310,7 +310,7 @@ TEST_F(Paint, ABoxWithoutAreaCountsAndDetectsButDrawsNothing)
         EXPECT_TRUE(viewer.settings.countIsCurrent);
         EXPECT_EQ(viewer.biggestClusterSize, 16);
         EXPECT_TRUE(viewer.settings.spanningIsCurrent);
-        EXPECT_EQ(ClusterTable[SphereArray[1].clno].dirbits, 1);
+        EXPECT_EQ(model.table[model.spheres[1].clno].dirbits, 1);
         EXPECT_EQ(dc.createdCount(), 1287);
         EXPECT_EQ(dc.aliveCount(), 0);
         expectRunEnded();
@@ -337,7 +337,7 @@ TEST_F(Paint, ShapesAreServedFirstAndEachEmptiesTheBox)
         viewer.selection.ellipseRequested = c.ellipse;
         viewer.selection.rectRequested = c.rect;
         viewer.selection.roundRectRequested = c.roundRect;
-        paint(viewer, dc, environment);
+        paint(viewer, model, dc, environment);
         std::vector<std::string> expected{"GetStockObject(GrayBrush)", "SelectObject(stock GrayBrush)"};
         expected.insert(expected.end(), c.drawn.begin(), c.drawn.end());
         EXPECT_EQ(dc.texts(), expected);
@@ -371,7 +371,7 @@ TEST_F(Paint, APaintWithoutRequestsDrawsNothing)
 {
     initialize();
     viewer.selection.box = EXAMPLE_BOX;
-    paint(viewer, dc, environment);
+    paint(viewer, model, dc, environment);
     EXPECT_EQ(dc.texts(), (std::vector<std::string>{"GetStockObject(GrayBrush)", "SelectObject(stock GrayBrush)"}));
     EXPECT_EQ(viewer.selection.box, EXAMPLE_BOX);
     EXPECT_FALSE(viewer.settings.countIsCurrent);
@@ -382,8 +382,8 @@ TEST_F(Paint, StatusLines)
     initialize();
     EXPECT_EQ(statusLines(viewer.settings),
               (std::vector<std::string>{"number of spheres N= 2500", "radius of sphere R= 1.", "drawn radius=1."}));
-    applyCommand(viewer, IDM_DRAWN_00625);
-    applyCommand(viewer, IDM_RADIUS_200);
+    applyCommand(viewer, model, IDM_DRAWN_00625);
+    applyCommand(viewer, model, IDM_RADIUS_200);
     EXPECT_EQ(statusLines(viewer.settings), (std::vector<std::string>{"number of spheres N= 2500",
                                                                        "radius of sphere R= 2.",
                                                                        "drawn radius=6.25e-002"}));

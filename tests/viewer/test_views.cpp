@@ -92,7 +92,7 @@ TEST_F(Views, ABoxTwiceAsWideAsHighDrawsEllipsesTwiceAsWideAsHigh)
 {
     initializeWithViewsOff();
     viewer.settings.showClusterwise = true;
-    applyCommand(viewer, IDM_SPHERES_312);
+    applyCommand(viewer, model, IDM_SPHERES_312);
     const Rect box{0, 0, 800, 400};
     const ScreenScale sc = runScale(box);
     EXPECT_NEAR(sc.drawnDiameterX, 2.0 * sc.drawnDiameterY, 1e-9);
@@ -157,13 +157,13 @@ TEST_F(Views, TheRedClusterSwitchedOffIsDrawnBySizeAgainThoughItsBitsRemain)
 {
     tieConfiguration();
     viewer.settings.showClusterwise = true;
-    applyCommand(viewer, IDM_RED_SPANNING_ON);
+    applyCommand(viewer, model, IDM_RED_SPANNING_ON);
     run(EXAMPLE_BOX);
     ASSERT_EQ(coloursOfDiscs(dc).count("255 0 0"), 1u);
-    applyCommand(viewer, IDM_RED_SPANNING_OFF);
+    applyCommand(viewer, model, IDM_RED_SPANNING_OFF);
     dc.clear();
     run(EXAMPLE_BOX);
-    ASSERT_NE(ClusterTable[SphereArray[1].clno].dirbits, 0);
+    ASSERT_NE(model.table[model.spheres[1].clno].dirbits, 0);
     EXPECT_EQ(coloursOfDiscs(dc), (std::map<std::string, int>{{"0 0 0", 32}, {"240 240 240", 7}}));
 }
 
@@ -248,7 +248,7 @@ protected:
     {
         ViewerTest::SetUp();
         initializeWithViewsOff();
-        applyCommand(viewer, IDM_SPHERES_312);
+        applyCommand(viewer, model, IDM_SPHERES_312);
         viewer.settings.circlePen = false;
     }
 
@@ -257,7 +257,7 @@ protected:
         std::vector<int32_t> spheres;
         for (int32_t n = 0; n < 312; ++n) {
             const int32_t k = descending ? 312 - n : n + 1;
-            for (int32_t s : ClusterTable[k].members)
+            for (int32_t s : model.table[k].members)
                 spheres.push_back(s);
         }
         return spheres;
@@ -268,7 +268,7 @@ protected:
         const ScreenScale sc = runScale(box);
         std::vector<std::string> out;
         for (int32_t s : spheres)
-            out.push_back(flatEllipse(sc, box, SphereArray[s].c.comp[0], SphereArray[s].c.comp[vertical]));
+            out.push_back(flatEllipse(sc, box, model.spheres[s].c.comp[0], model.spheres[s].c.comp[vertical]));
         return out;
     }
 
@@ -280,16 +280,16 @@ protected:
         for (int32_t s = 1; s <= n; ++s)
             spheres.push_back(s);
         std::stable_sort(spheres.begin(), spheres.end(), [&](int32_t a, int32_t b) {
-            const float za = SphereArray[a].c.comp[2], zb = SphereArray[b].c.comp[2];
+            const float za = model.spheres[a].c.comp[2], zb = model.spheres[b].c.comp[2];
             return decreasing ? za > zb : za < zb;
         });
         const ScreenScale sc = runScale(box);
         std::vector<std::string> expected;
         for (int32_t s : spheres) {
-            const double x = SphereArray[s].c.comp[0];
+            const double x = model.spheres[s].c.comp[0];
             const double u = decreasing ? x : 1.0 - x;
             const int32_t px = int32_t(u * sc.boxWidth) + box.left;
-            const int32_t py = int32_t(double(SphereArray[s].c.comp[1]) * sc.boxHeight) + box.top;
+            const int32_t py = int32_t(double(model.spheres[s].c.comp[1]) * sc.boxHeight) + box.top;
             const double rx = sc.drawnDiameterX / 2.0, ry = sc.drawnDiameterY / 2.0;
             expected.push_back(rectText("Ellipse", int32_t(px - rx), int32_t(py - ry), int32_t(px + rx),
                                         int32_t(py + ry)));
@@ -373,14 +373,14 @@ TEST_F(ViewOrder, DepthViewsFollowEveryChangeBetweenDraws)
         int32_t n;
     };
     const Change changes[] = {
-        {"nothing", [](Viewer&) {}, 312},
+        {"nothing", [this](Viewer&) {}, 312},
         {"two z values exchanged",
-         [](Viewer&) { std::swap(SphereArray[5].c.comp[2], SphereArray[300].c.comp[2]); }, 312},
+         [this](Viewer&) { std::swap(model.spheres[5].c.comp[2], model.spheres[300].c.comp[2]); }, 312},
         {"one z a float step higher",
-         [](Viewer&) { SphereArray[7].c.comp[2] = std::nextafter(SphereArray[8].c.comp[2], 2.0f); }, 312},
-        {"x and y only", [](Viewer&) { SphereArray[9].c.comp[0] = 0.123f, SphereArray[9].c.comp[1] = 0.456f; }, 312},
-        {"spheres thrown anew", [](Viewer&) { throwSpheres(SphereArray, 1, 312); }, 312},
-        {"fewer spheres", [](Viewer& v) { applyCommand(v, IDM_SPHERES_39); }, 39},
+         [this](Viewer&) { model.spheres[7].c.comp[2] = std::nextafter(model.spheres[8].c.comp[2], 2.0f); }, 312},
+        {"x and y only", [this](Viewer&) { model.spheres[9].c.comp[0] = 0.123f, model.spheres[9].c.comp[1] = 0.456f; }, 312},
+        {"spheres thrown anew", [this](Viewer&) { throwSpheres(model.spheres, 1, 312); }, 312},
+        {"fewer spheres", [this](Viewer& v) { applyCommand(v, model, IDM_SPHERES_39); }, 39},
     };
     for (bool decreasing : {true, false}) {
         viewer.settings.showZDecreasing = decreasing;
@@ -397,7 +397,7 @@ TEST_F(ViewOrder, DepthViewsFollowEveryChangeBetweenDraws)
             run(box);
             EXPECT_EQ(texts(ellipses()), depthOrder(decreasing, c.n));
         }
-        applyCommand(viewer, IDM_SPHERES_312);
+        applyCommand(viewer, model, IDM_SPHERES_312);
         viewer.settings.circlePen = false;
     }
 }
@@ -475,9 +475,9 @@ TEST_F(Views, StopAfterHalfCountsEverySphereOfTheOrderedList)
                 tieConfiguration();
             else
                 initializeWithViewsOff();
-            applyCommand(viewer, c.spheres);
-            applyCommand(viewer, IDM_STOP_AT_HALF_ON);
-            applyCommand(viewer, IDM_PAUSE_EACH_SPHERE);
+            applyCommand(viewer, model, c.spheres);
+            applyCommand(viewer, model, IDM_STOP_AT_HALF_ON);
+            applyCommand(viewer, model, IDM_PAUSE_EACH_SPHERE);
             viewer.settings.biggestOnly = c.biggestOnly;
             viewer.settings.showZDecreasing = decreasing;
             viewer.settings.showZIncreasing = !decreasing;
@@ -497,8 +497,8 @@ TEST_F(Views, StopAfterHalfCountsEverySphereOfTheOrderedList)
 TEST_F(Views, ThePauseAfterEachSphereFollowsItsDisc)
 {
     initializeWithViewsOff();
-    applyCommand(viewer, IDM_SPHERES_39);
-    applyCommand(viewer, IDM_PAUSE_EACH_SPHERE);
+    applyCommand(viewer, model, IDM_SPHERES_39);
+    applyCommand(viewer, model, IDM_PAUSE_EACH_SPHERE);
     viewer.settings.showZIncreasing = true;
     run(EXAMPLE_BOX);
     EXPECT_EQ(pauses, 39);
@@ -513,15 +513,15 @@ TEST_F(Views, ThePauseAfterEachSphereFollowsItsDisc)
 
 TEST_F(Views, AnEmptyOrderingEndsTheProcessWithStatusOne)
 {
-    const ChildResult r = runInChild([] {
+    const ChildResult r = runInChild([&] {
         RecordingSurface surface;
         Settings settings;
         settings.showZDecreasing = true;
         IndexList none;
         DrawingObjects objects;
         createDrawingObjects(surface, 0, objects);
-        const ViewRun run{surface, settings, Rect{0, 0, 10, 10}, ScreenScale{}, objects, none, 0, 0, SphereArray,
-                          ClusterTable};
+        const ViewRun run{surface, settings, Rect{0, 0, 10, 10}, ScreenScale{}, objects, none, 0, 0, model.spheres,
+                          model.table};
         drawShow5(run);
     });
     EXPECT_EQ(r.exitCode, 1);

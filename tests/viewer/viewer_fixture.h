@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "clusters/cluster_table.h"
+#include "clusters/model_context.h"
 #include "model/params.h"
 #include "model/pause.h"
 #include "model/random.h"
@@ -17,19 +17,13 @@
 
 namespace glomeran {
 
-// Fresh program-wide state for every test, a clock that moves one
+// A model of its own for every test, a clock that moves one
 // millisecond per reading (so no pause really waits), and every wait of
 // positive length noted as "pause" in the surface that notes is set to.
 class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetCentres(SphereArray, 0, MAX_SPHERES, 3);
-        setRadii(SphereArray, 0, MAX_SPHERES, 0.0);
-        setClusterNumbers(SphereArray, 0, MAX_SPHERES, 0);
-        for (int32_t i = 0; i <= MAX_SPHERES; ++i)
-            SphereArray[i].clsize = 0;
-        resetClusters(ClusterTable, MAX_SPHERES);
         seedGenerator(1);
         now = 0;
         setClockSource([this] { return ++now; });
@@ -47,20 +41,20 @@ protected:
         setPauseHook({});
     }
 
-    void initialize() { applyCommand(viewer, IDM_INITIALIZE); }
+    void initialize() { applyCommand(viewer, model, IDM_INITIALIZE); }
 
     void place(int32_t i, float x, float y, float z)
     {
-        SphereArray[i].c.comp[0] = x;
-        SphereArray[i].c.comp[1] = y;
-        SphereArray[i].c.comp[2] = z;
+        model.spheres[i].c.comp[0] = x;
+        model.spheres[i].c.comp[1] = y;
+        model.spheres[i].c.comp[2] = z;
     }
 
     // Settings with every view off, as after "Initialize" and "all shows OFF".
     void initializeWithViewsOff()
     {
         initialize();
-        applyCommand(viewer, IDM_ALL_SHOWS_OFF);
+        applyCommand(viewer, model, IDM_ALL_SHOWS_OFF);
         viewer.settings.clusterViewArmed = 1;
     }
 
@@ -69,7 +63,7 @@ protected:
     {
         viewer.selection.box = box;
         viewer.selection.clusterViewRequested = 1;
-        paint(viewer, dc, environment);
+        paint(viewer, model, dc, environment);
     }
 
     // The texts of the calls from the first to the last drawing call of the
@@ -105,8 +99,8 @@ protected:
     void tieConfiguration()
     {
         initializeWithViewsOff();
-        applyCommand(viewer, IDM_SPHERES_39);
-        applyCommand(viewer, IDM_RADIUS_025);
+        applyCommand(viewer, model, IDM_SPHERES_39);
+        applyCommand(viewer, model, IDM_RADIUS_025);
         for (int32_t k = 0; k < 16; ++k) {
             place(1 + k, k / 15.0f, 0.2f, 0.2f);
             place(17 + k, 0.8f, k / 15.0f, 0.8f);
@@ -117,6 +111,8 @@ protected:
 
     static constexpr Rect EXAMPLE_BOX{100, 50, 500, 350};
 
+    ModelStorage storage;
+    const ModelContext model = storage.context();
     Viewer viewer;
     RecordingSurface dc;
     RecordingSurface* notes = nullptr;
