@@ -232,10 +232,12 @@ TEST_P(FastRouteBoundary, DeclinesWhereItMustAndCountsAsTheCellByCellRoute)
     const State before = stateOf(model, in.last);
     FastCount got;
     ASSERT_EQ(fastSearch(*model.workspace, c.depth, model.spheres, in.all, model.table, got), c.accepted);
-    if (!c.accepted)
+    if (!c.accepted) {
         EXPECT_TRUE(stateOf(model, in.last) == before) << "declined, but changed the model";
-    if (c.countable)
+    }
+    if (c.countable) {
         EXPECT_EQ(routeInChild(c, false), routeInChild(c, true));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FastRouteBoundary, ::testing::ValuesIn(CASES),
