@@ -69,7 +69,7 @@ Viewer pictureViewer(const BatchOptions& o, double radiusFactor, int32_t biggest
 std::string writePicture(const BatchOptions& options, const ModelContext& model, double radiusFactor,
                          int32_t biggestClusterSize)
 {
-    const std::string memory = "not enough memory for a picture of " + std::to_string(options.boxWidth) + "x" +
+    std::string memory = "not enough memory for a picture of " + std::to_string(options.boxWidth) + "x" +
                                std::to_string(options.boxHeight);
     try {
         QImage image(options.boxWidth, options.boxHeight, QImage::Format_RGB32);

@@ -225,6 +225,7 @@ bool findPairsInCliques(const Gathered& g, const Bisection& b, Grid& grid, Union
             }
     std::sort(near.begin(), near.end());
     std::vector<int32_t> offsets;
+    offsets.reserve(near.size());
     for (const auto& n : near)
         offsets.push_back(n.second);
 

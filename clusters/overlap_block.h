@@ -101,7 +101,7 @@ __attribute__((always_inline)) inline int32_t collectOverlaps(const float* x, co
             sure = laneBits(d2 < pre.low) & valid;
             for (int32_t k = 0; k < 4; ++k) {
                 hits[count] = j + k;
-                count += (sure >> k) & 1;
+                count += static_cast<int32_t>((sure >> k) & 1);
             }
         }
         uint32_t maybe = laneBits(d2 <= pre.high) & valid & ~sure;

@@ -166,8 +166,8 @@ void fullPathCodes(const Gathered& g, Bisection& b)
     const float* y = g.comp[1].data();
     const float* z = g.comp[2].data();
     uint64_t* out = b.code.data();
-    auto cellOf = [](float v, float s, int32_t top) {
-        const float scaled = std::clamp(v * s, 0.0f, static_cast<float>(top)); // exact
+    auto cellOf = [](float v, float s, int32_t highest) {
+        const float scaled = std::clamp(v * s, 0.0f, static_cast<float>(highest)); // exact
         return static_cast<uint64_t>(static_cast<int32_t>(scaled));
     };
     auto codeOf = [&](int32_t r) {

@@ -14,7 +14,8 @@ Vec::Vec(const Vec& other) : dim(other.dim)
         comp[i] = other.comp[i];
 }
 
-Vec& Vec::operator=(const Vec& other)
+// Copying each component onto itself is harmless.
+Vec& Vec::operator=(const Vec& other) // NOLINT(bugprone-unhandled-self-assignment)
 {
     if (dim != other.dim) {
         reportError("'=' different dimensionality");

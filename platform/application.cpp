@@ -49,7 +49,7 @@ int runApplication(int argc, char** argv)
         }
         window.show();
         window.clientArea()->drawStartupText();
-        status = app.exec();
+        status = QApplication::exec();
     }
     restoreConsole();
     releaseSphereArray();

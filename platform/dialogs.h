@@ -31,6 +31,8 @@ QRect dialogUnitsToPixels(const DialogScale& scale, int x, int y, int width, int
 // their ids to the handler, which closes the dialog (done) or not; it
 // answers whether it handled the id, as a dialog procedure does.
 class TemplateDialog : public QDialog {
+    Q_OBJECT
+
 public:
     using CommandHandler = std::function<bool(TemplateDialog&, int)>;
 
@@ -62,6 +64,8 @@ private:
 
 // The Status dialog draws the status lines itself, on every paint.
 class StatusDialog : public TemplateDialog {
+    Q_OBJECT
+
 public:
     StatusDialog(const Settings& settings, QWidget* owner);
     // What the last paint drew, top to bottom.

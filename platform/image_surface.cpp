@@ -68,8 +68,9 @@ struct Shape {
     int64_t middle;
 
     Shape(int64_t l, int64_t t, int64_t r, int64_t b, int64_t cornerW, int64_t cornerH)
-        : left(l), top(t), right(r), bottom(b), rounded(cornerW > 0 && cornerH > 0), halfW(cornerW / 2.0),
-          halfH(cornerH / 2.0), inverseHalfH(cornerH > 0 ? 2.0 / cornerH : 0.0), middle(l + (r - l - 1) / 2)
+        : left(l), top(t), right(r), bottom(b), rounded(cornerW > 0 && cornerH > 0),
+          halfW(static_cast<double>(cornerW) / 2.0), halfH(static_cast<double>(cornerH) / 2.0),
+          inverseHalfH(cornerH > 0 ? 2.0 / static_cast<double>(cornerH) : 0.0), middle(l + (r - l - 1) / 2)
     {
     }
 
@@ -235,7 +236,7 @@ Rect ImageSurface::drawableArea()
     return area;
 }
 
-void ImageSurface::damage(const Rect& r)
+void ImageSurface::damage(const Rect& r) const
 {
     if (onDamage && !isRectEmpty(r))
         onDamage(r);
@@ -270,11 +271,11 @@ struct Outline {
     bool hasInner;
 
     Outline(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t cornerW, int64_t cornerH,
-            int64_t pen)
+            int64_t penWidth)
         : outer(left, top, right, bottom, cornerW, cornerH),
-          inner(left + pen, top + pen, right - pen, bottom - pen, std::max<int64_t>(0, cornerW - 2 * pen),
-                std::max<int64_t>(0, cornerH - 2 * pen)),
-          pen(pen), hasInner(pen > 0 && !inner.empty())
+          inner(left + penWidth, top + penWidth, right - penWidth, bottom - penWidth,
+                std::max<int64_t>(0, cornerW - 2 * penWidth), std::max<int64_t>(0, cornerH - 2 * penWidth)),
+          pen(penWidth), hasInner(penWidth > 0 && !inner.empty())
     {
     }
 

@@ -70,7 +70,7 @@ private:
     void fillShape(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t cornerW,
                    int64_t cornerH);
     void writeSpan(uint32_t* row, int64_t from, int64_t to, uint32_t pixel, const Rect& area);
-    void damage(const Rect& r);
+    void damage(const Rect& r) const;
 
     // The columns of one shape size, by distance from the top or bottom row.
     struct SpanTable {

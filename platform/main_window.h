@@ -20,6 +20,8 @@ namespace glomeran {
 // together); a client area larger than that, which the main window allows
 // only as long as the window system insists, is white beyond it.
 class ClientArea : public QWidget {
+    Q_OBJECT
+
 public:
     ClientArea(Viewer& viewer, const ModelContext& model, QWidget* parent);
 
@@ -61,6 +63,8 @@ private:
 };
 
 class MainWindow : public QMainWindow {
+    Q_OBJECT
+
 public:
     MainWindow(Viewer& viewer, const ModelContext& model);
 

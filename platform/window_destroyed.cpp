@@ -13,6 +13,8 @@ namespace glomeran {
 namespace {
 
 class DestroyWatch final : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+
 public:
     explicit DestroyWatch(QWidget& window) : QObject(&window), window_(&window)
     {
@@ -49,3 +51,6 @@ void closeWhenDestroyedElsewhere(QWidget& window)
 }
 
 } // namespace glomeran
+
+// The meta-object code of the QObject class above, which has no header.
+#include "window_destroyed.moc"

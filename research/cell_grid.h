@@ -63,7 +63,7 @@ void forEachClosePair(const CellGrid& grid, double limit, Visit&& visit)
 
     CandidateBuffer buf;
     auto reserve = [&buf](int32_t n) {
-        const auto want = static_cast<size_t>(n + CANDIDATE_BLOCK);
+        const size_t want = static_cast<size_t>(n) + static_cast<size_t>(CANDIDATE_BLOCK);
         if (buf.x.size() < want) {
             const size_t grown = std::max(want, buf.x.size() * 2);
             buf.x.resize(grown);
@@ -84,7 +84,7 @@ void forEachClosePair(const CellGrid& grid, double limit, Visit&& visit)
     // Tests the first `own` entries against every later one.
     auto testCell = [&](int32_t own) {
         for (int32_t l = 0; l < CANDIDATE_BLOCK; ++l) {
-            const auto at = static_cast<size_t>(buf.size + l);
+            const size_t at = static_cast<size_t>(buf.size) + static_cast<size_t>(l);
             buf.x[at] = buf.y[at] = buf.z[at] = FAR;
         }
         const float* X = buf.x.data();

@@ -10,7 +10,7 @@ packages=(
   xvfb xauth xdotool x11-apps
   desktop-file-utils appstream
   parallel
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   python3 python3-numpy python3-matplotlib
 )
 

@@ -405,7 +405,7 @@ void drawDepthView(const ViewRun& run, bool decreasing)
     Shade shade{Shaping::Linear, {}};
     int32_t t0 = pause > 0 ? clockMs() : 0;
     for (size_t count = 1; count <= n; ++count) {
-        if (run.settings.stopAtHalf && count > half)
+        if (run.settings.stopAtHalf && static_cast<double>(count) > half)
             break;
         const int32_t s = decreasing ? ascending[n - count] : ascending[count - 1];
         // The spheres lie anywhere in the array: the one some steps ahead is

@@ -405,6 +405,8 @@ TEST_F(MainWindowTest, KeyStateCarriesButtonsShiftAndControl)
 
 // Records what the screen got while a run was still going.
 class PaintWatcher : public QObject {
+    Q_OBJECT
+
 public:
     PaintWatcher(ClientArea* client, MainWindow* window) : client_(client), window_(window) {}
     int paintsDuringRun = 0;
@@ -475,3 +477,6 @@ TEST_F(MainWindowTest, ARunWithoutTheMemoryItNeedsEndsWithOneLineAndStatusOne)
 }
 
 } // namespace
+
+// The meta-object code of the QObject class above, which has no header.
+#include "test_main_window.moc"
