@@ -119,8 +119,8 @@ std::string writeSizes(const std::string& path, const SizeTable& sizes)
         return file.error;
     for (const auto& [radius, counts] : sizes)
         for (const auto& [size, clusters] : counts)
-            if (!writeOutput(file, formatReal(radius) + "\t" + std::to_string(size) + "\t" +
-                                       std::to_string(clusters) + "\n"))
+            if (!writeOutput(file,
+                             formatReal(radius) + "\t" + std::to_string(size) + "\t" + std::to_string(clusters) + "\n"))
                 return file.error;
     return commitOutput(file) ? std::string() : file.error;
 }
@@ -203,8 +203,7 @@ int run(const BatchOptions& o)
                 !problem.empty())
                 return failure(problem);
         if (!o.picture.empty())
-            if (const std::string problem =
-                    writePicture(o, model, R / criticalRadius(plan.spheres, 1.0f, 3), biggest);
+            if (const std::string problem = writePicture(o, model, R / criticalRadius(plan.spheres, 1.0f, 3), biggest);
                 !problem.empty())
                 return failure(problem);
     }

@@ -164,7 +164,8 @@ std::string parseRadiusList(const std::string& name, const std::string& text, do
         size_t start = 0;
         while (true) {
             const size_t comma = text.find(',', start);
-            const std::string_view item(text.data() + start, (comma == std::string::npos ? text.size() : comma) - start);
+            const std::string_view item(text.data() + start,
+                                        (comma == std::string::npos ? text.size() : comma) - start);
             double v = 0.0;
             if (std::string problem = real(item, v); !problem.empty())
                 return problem;
@@ -237,11 +238,11 @@ std::string checkTogether(const BatchOptions& o, const std::vector<std::string>&
     if (o.radiusGiven && o.radiusUnit != RadiusUnit::Factor &&
         largestFactor(o.radiusUnit, o.radiusValues, N) > BATCH_MAX_RADIUS_FACTOR) {
         const double rc = criticalRadius(N, 1.0f, 3);
-        const double most = o.radiusUnit == RadiusUnit::Radius ? BATCH_MAX_RADIUS_FACTOR * rc
-                                                               : fillingFactor(BATCH_MAX_RADIUS_FACTOR * rc, N, 1.0f, 3);
-        return optionOf(o.radiusUnit) + ": a value is out of range (above 0, at most " + formatShort(most) +
-               " for " + std::to_string(N) + " spheres: " + formatShort(BATCH_MAX_RADIUS_FACTOR) +
-               " times the critical radius)";
+        const double most = o.radiusUnit == RadiusUnit::Radius
+                                ? BATCH_MAX_RADIUS_FACTOR * rc
+                                : fillingFactor(BATCH_MAX_RADIUS_FACTOR * rc, N, 1.0f, 3);
+        return optionOf(o.radiusUnit) + ": a value is out of range (above 0, at most " + formatShort(most) + " for " +
+               std::to_string(N) + " spheres: " + formatShort(BATCH_MAX_RADIUS_FACTOR) + " times the critical radius)";
     }
     if (o.thresholds) {
         for (const char* name : {"--picture", "--labels", "--sizes", "--radius-factor", "--radius", "--eta"})
@@ -272,9 +273,8 @@ uint32_t viewByName(const std::string& name)
         const char* name;
         uint32_t bit;
     } VIEWS[] = {
-        {"initialshow", VIEW_INITIAL}, {"show1", VIEW_SHOW1}, {"show2", VIEW_SHOW2},
-        {"show3", VIEW_SHOW3},         {"show4", VIEW_SHOW4}, {"show5", VIEW_SHOW5},
-        {"show6", VIEW_SHOW6},         {"show7", VIEW_SHOW7},
+        {"initialshow", VIEW_INITIAL}, {"show1", VIEW_SHOW1}, {"show2", VIEW_SHOW2}, {"show3", VIEW_SHOW3},
+        {"show4", VIEW_SHOW4},         {"show5", VIEW_SHOW5}, {"show6", VIEW_SHOW6}, {"show7", VIEW_SHOW7},
     };
     for (const auto& view : VIEWS)
         if (name == view.name)
@@ -368,10 +368,10 @@ ParseOutcome parseBatchOptions(const std::vector<std::string>& args)
             continue;
         }
 
-        static const char* const WITH_VALUE[] = {
-            "--spheres", "--radius-factor", "--radius", "--eta",    "--throws",  "--first-pass",
-            "--seed",    "--generator",     "--boundary", "--jobs", "--labels",  "--sizes",
-            "--picture", "--box",           "--views",  "--draw-radius"};
+        static const char* const WITH_VALUE[] = {"--spheres",  "--radius-factor", "--radius", "--eta",
+                                                 "--throws",   "--first-pass",    "--seed",   "--generator",
+                                                 "--boundary", "--jobs",          "--labels", "--sizes",
+                                                 "--picture",  "--box",           "--views",  "--draw-radius"};
         bool known = false;
         for (const char* option : WITH_VALUE)
             known = known || name == option;

@@ -70,7 +70,7 @@ std::string writePicture(const BatchOptions& options, const ModelContext& model,
                          int32_t biggestClusterSize)
 {
     std::string memory = "not enough memory for a picture of " + std::to_string(options.boxWidth) + "x" +
-                               std::to_string(options.boxHeight);
+                         std::to_string(options.boxHeight);
     try {
         QImage image(options.boxWidth, options.boxHeight, QImage::Format_RGB32);
         if (image.isNull())

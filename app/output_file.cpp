@@ -84,7 +84,8 @@ std::string randomTemporaryName()
     unsigned char bytes[10];
     if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
         unsigned long long mix = static_cast<unsigned long long>(getpid()) * 0x9e3779b97f4a7c15ull ^
-                                 static_cast<unsigned long long>(std::time(nullptr)) ^ ++counter * 0x2545f4914f6cdd1dull;
+                                 static_cast<unsigned long long>(std::time(nullptr)) ^
+                                 ++counter * 0x2545f4914f6cdd1dull;
         for (unsigned char& b : bytes) {
             mix = mix * 6364136223846793005ull + 1442695040888963407ull;
             b = static_cast<unsigned char>(mix >> 56);
@@ -329,8 +330,8 @@ bool commitOutput(OutputFile& file)
             return fail(file, problem);
         // Before the mode: a change of owner drops the set-user-ID bit.
         if (geteuid() == 0 && fchown(file.fd, old.st_uid, old.st_gid) != 0)
-            return fail(file, "cannot give " + quoted(file.path) + " the owner of the old file: " +
-                                  std::strerror(errno));
+            return fail(file,
+                        "cannot give " + quoted(file.path) + " the owner of the old file: " + std::strerror(errno));
         mode = old.st_mode & 07777;
     }
     if (fchmod(file.fd, mode) != 0 || fsync(file.fd) != 0)

@@ -154,7 +154,12 @@ BENCHMARK(BM_FindClusters)
     ->ArgsProduct({{2500, 20000, 160000}, {250, 300, 400, 500, 600, 700, 800, 900, 1000}})
     ->ArgNames({"N", "f%"})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CountSpheres)->Args({160000, 25})->Args({160000, 100})->Args({160000, 200})->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountSpheres)
+    ->Args({160000, 25})
+    ->Args({160000, 100})
+    ->Args({160000, 200})
+    ->ArgNames({"N", "f%"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionFindCount)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellByCell)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Spanning)->Apply(countGrid)->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);

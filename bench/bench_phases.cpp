@@ -64,4 +64,11 @@ void BM_CountPhases(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CountPhases)->Args({2500, 25})->Args({2500, 100})->Args({160000, 25})->Args({160000, 100})->Args({160000, 200})->ArgNames({"N", "f%"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountPhases)
+    ->Args({2500, 25})
+    ->Args({2500, 100})
+    ->Args({160000, 25})
+    ->Args({160000, 100})
+    ->Args({160000, 200})
+    ->ArgNames({"N", "f%"})
+    ->Unit(benchmark::kMillisecond);

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <string>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/params.h"
@@ -97,7 +97,11 @@ void highFactors(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK(BM_ResearchCount)->Apply(highFactors)->ArgNames({"N", "f%", "periodic"})->Name("BM_ResearchCountHigh")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResearchCount)
+    ->Apply(highFactors)
+    ->ArgNames({"N", "f%", "periodic"})
+    ->Name("BM_ResearchCountHigh")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResearchCount)->Apply(researchGrid)->ArgNames({"N", "f%", "periodic"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResearchThresholds)
     ->ArgsProduct({{2500, 20000, 160000}, {0, 1}})
@@ -149,8 +153,8 @@ namespace {
 void BM_LargeRunPeakMemory(benchmark::State& state)
 {
     const std::string n = std::to_string(state.range(0));
-    std::vector<std::string> args = {GLOMERAN_BATCH_BINARY, "--generator", "mt19937_64", "--boundary", "periodic",
-                                     "--spheres", n, "--quiet"};
+    std::vector<std::string> args = {
+        GLOMERAN_BATCH_BINARY, "--generator", "mt19937_64", "--boundary", "periodic", "--spheres", n, "--quiet"};
     if (state.range(1) != 0)
         args.push_back("--thresholds");
     long peakKb = 0;
@@ -198,8 +202,8 @@ void BM_LargeRunCost(benchmark::State& state)
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++plan.firstPass;
     }
-    state.counters["ns_per_sphere"] =
-        seconds * 1e9 / (static_cast<double>(plan.spheres) * static_cast<double>(state.iterations()));
+    state.counters["ns_per_sphere"] = seconds * 1e9 /
+                                      (static_cast<double>(plan.spheres) * static_cast<double>(state.iterations()));
 }
 
 } // namespace

@@ -10,8 +10,8 @@
 #include "clusters/count_pass.h"
 #include "model/params.h"
 #include "model/random.h"
-#include "platform/program_model.h"
 #include "platform/image_surface.h"
+#include "platform/program_model.h"
 #include "resources/ids.h"
 #include "viewer/viewer.h"
 #include "viewer/views.h"
@@ -56,8 +56,7 @@ void timeView(benchmark::State& state, Viewer viewer, ViewFunction view)
     DrawingObjects objects;
     createDrawingObjects(dc, scale.penWidth, objects);
     const ModelContext m = programModel();
-    const ViewRun run{dc, viewer.settings, box, scale, objects, all, N, viewer.biggestClusterSize, m.spheres,
-                      m.table};
+    const ViewRun run{dc, viewer.settings, box, scale, objects, all, N, viewer.biggestClusterSize, m.spheres, m.table};
     for (auto _ : state) {
         view(run);
         benchmark::DoNotOptimize(image.constBits());

@@ -9,8 +9,7 @@
 
 namespace glomeran {
 
-void partitionAt(const Sphere* spheres, const IndexList& list, IndexList& lower, IndexList& upper,
-                 float x, int32_t k)
+void partitionAt(const Sphere* spheres, const IndexList& list, IndexList& lower, IndexList& upper, float x, int32_t k)
 {
     for (int32_t s : list) {
         if (belowInDirection(spheres[s].c, x, k))
@@ -20,8 +19,8 @@ void partitionAt(const Sphere* spheres, const IndexList& list, IndexList& lower,
     }
 }
 
-int32_t labelCell(Sphere* spheres, const IndexList& list, float lo, float hi, float lo0, float hi0,
-                  int32_t level, int32_t levels, int32_t k, Cluster* table, int32_t first)
+int32_t labelCell(Sphere* spheres, const IndexList& list, float lo, float hi, float lo0, float hi0, int32_t level,
+                  int32_t levels, int32_t k, Cluster* table, int32_t first)
 {
     // Cutting a cell of at most one sphere changes nothing: every further
     // cut leaves one half empty, and an empty half joins nothing. Labelling

@@ -20,12 +20,11 @@ int32_t findClusters(int32_t L, const ModelContext& model, const IndexList& all,
 // fastSearch gives it, total being the members of the entries 1..K.
 FastCount cellByCellSearch(int32_t L, Sphere* spheres, const IndexList& all, Cluster* table);
 
-int32_t labelCell(Sphere* spheres, const IndexList& list, float lo, float hi, float lo0, float hi0,
-                  int32_t level, int32_t levels, int32_t k, Cluster* table, int32_t first);
+int32_t labelCell(Sphere* spheres, const IndexList& list, float lo, float hi, float lo0, float hi0, int32_t level,
+                  int32_t levels, int32_t k, Cluster* table, int32_t first);
 
 // Spheres with component k below x to lower, the others to upper; order kept.
-void partitionAt(const Sphere* spheres, const IndexList& list, IndexList& lower, IndexList& upper,
-                 float x, int32_t k);
+void partitionAt(const Sphere* spheres, const IndexList& list, IndexList& lower, IndexList& upper, float x, int32_t k);
 
 // Sum of the member counts of the entries first..last; biggest the largest.
 int32_t clusterStatistics(const Cluster* table, int32_t first, int32_t last, int32_t& biggest);

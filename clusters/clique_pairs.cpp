@@ -86,9 +86,9 @@ void placeInCells(const Gathered& g, const Bisection& b, const Plan& plan, Grid&
         for (int32_t k = 0; k < 3; ++k) {
             int32_t at = 0;
             if (k < g.d) {
-                const int32_t slice =
-                    plan.cuts[k] > 0 ? static_cast<int32_t>((code >> plan.shift[k]) & ((uint64_t(1) << plan.cuts[k]) - 1))
-                                     : 0;
+                const int32_t slice = plan.cuts[k] > 0 ? static_cast<int32_t>((code >> plan.shift[k]) &
+                                                                              ((uint64_t(1) << plan.cuts[k]) - 1))
+                                                       : 0;
                 const int32_t first = slice * plan.perSlice[k];
                 at = std::clamp(static_cast<int32_t>(v[k] * static_cast<float>(plan.cells[k])), first,
                                 first + plan.perSlice[k] - 1);
@@ -233,8 +233,8 @@ bool findPairsInCliques(const Gathered& g, const Bisection& b, Grid& grid, Union
     sets.least.assign(grid.position.begin(), grid.position.end());
     crossing.clear();
     const double sum = g.biggestRadius + g.biggestRadius;
-    CliqueFinder finder{grid.x.data(), grid.y.data(), grid.z.data(), grid.leaf.data(), b.leafCode.data(),
-                        grid.start.data(), sets.sets(), crossing, sum * sum, preLimits(sum * sum)};
+    CliqueFinder finder{grid.x.data(),     grid.y.data(), grid.z.data(), grid.leaf.data(), b.leafCode.data(),
+                        grid.start.data(), sets.sets(),   crossing,      sum * sum,        preLimits(sum * sum)};
     return finder.run(grid, offsets);
 }
 

@@ -27,8 +27,7 @@ std::vector<Cluster> createClusterTable(MemberPool& pool)
         for (int32_t i = 0; i < CLUSTER_TABLE_SIZE; ++i)
             table.emplace_back(&pool);
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "glomeran: not enough memory for the %d cluster table entries\n",
-                     CLUSTER_TABLE_SIZE);
+        std::fprintf(stderr, "glomeran: not enough memory for the %d cluster table entries\n", CLUSTER_TABLE_SIZE);
         std::exit(EXIT_FAILED);
     }
     return table;

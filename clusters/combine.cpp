@@ -20,8 +20,8 @@ bool isMarked(const IndexList& list)
 
 } // namespace
 
-void selectSlab(const Sphere* spheres, const IndexList& source, IndexList& target, float cut,
-                double width, int32_t signedDirection)
+void selectSlab(const Sphere* spheres, const IndexList& source, IndexList& target, float cut, double width,
+                int32_t signedDirection)
 {
     if (signedDirection > 0) {
         const float t = static_cast<float>(cut - width);
@@ -59,8 +59,8 @@ void checkSwappedEmpty(const Cluster* table, int32_t p, int32_t q)
     fatalExit();
 }
 
-int32_t combine(Sphere* spheres, const IndexList& lower, const IndexList& upper, Cluster* table,
-                int32_t first, int32_t mid, int32_t end, float x, int32_t k)
+int32_t combine(Sphere* spheres, const IndexList& lower, const IndexList& upper, Cluster* table, int32_t first,
+                int32_t mid, int32_t end, float x, int32_t k)
 {
     if (lower.empty() || upper.empty())
         return end;

@@ -11,8 +11,8 @@ namespace glomeran {
 // Joins the clusters first..mid-1 of the lower half with mid..end-1 of the
 // upper half where they overlap across the plane component k == x, and closes
 // the gaps in the numbers. Returns the next free number.
-int32_t combine(Sphere* spheres, const IndexList& lower, const IndexList& upper, Cluster* table,
-                int32_t first, int32_t mid, int32_t end, float x, int32_t k);
+int32_t combine(Sphere* spheres, const IndexList& lower, const IndexList& upper, Cluster* table, int32_t first,
+                int32_t mid, int32_t end, float x, int32_t k);
 
 // The thresholds of a cut's slabs: lower-half spheres with component k at or
 // above low, upper-half spheres below high. The overlap test rounds each
@@ -30,8 +30,8 @@ SlabBounds slabBounds(float x, double width);
 // component |signedDirection| == cut: on its lower side for a positive
 // direction (component >= cut - width), its upper side for a negative one
 // (component < cut + width). Thresholds are rounded to float.
-void selectSlab(const Sphere* spheres, const IndexList& source, IndexList& target, float cut,
-                double width, int32_t signedDirection);
+void selectSlab(const Sphere* spheres, const IndexList& source, IndexList& target, float cut, double width,
+                int32_t signedDirection);
 
 // The check after each exchange while closing the gaps: entry q, which just
 // gave its members to entry p, must be empty; otherwise a fatal error.

@@ -41,10 +41,9 @@ void prepareSearch(SearchWorkspace& w, int32_t n)
             v.resize(size);
     };
     // One per sphere.
-    for (std::vector<int32_t>* v :
-         {&w.g.sphereOf, &w.b.rankAt, &w.b.positionOf, &w.grid.cellAt, &w.grid.leaf, &w.grid.position, &w.grid.root,
-          &w.sets.parent, &w.sets.size, &w.sets.least, &w.clusters.first.parent, &w.clusters.last, &w.clusters.roots,
-          &w.scratch})
+    for (std::vector<int32_t>* v : {&w.g.sphereOf, &w.b.rankAt, &w.b.positionOf, &w.grid.cellAt, &w.grid.leaf,
+                                    &w.grid.position, &w.grid.root, &w.sets.parent, &w.sets.size, &w.sets.least,
+                                    &w.clusters.first.parent, &w.clusters.last, &w.clusters.roots, &w.scratch})
         grow(*v, s);
     for (std::vector<float>* v : {&w.g.comp[0], &w.g.comp[1], &w.g.comp[2]})
         grow(*v, s);
@@ -140,8 +139,7 @@ bool storeClusters(SearchWorkspace& w, Sphere* spheres, Cluster* table, FastCoun
     return true;
 }
 
-bool fastSearch(SearchWorkspace& w, int32_t L, Sphere* spheres, const IndexList& all, Cluster* table,
-                FastCount& count)
+bool fastSearch(SearchWorkspace& w, int32_t L, Sphere* spheres, const IndexList& all, Cluster* table, FastCount& count)
 {
     // Paths of more cuts than a code holds go cell by cell.
     if (L > CODE_BITS)

@@ -49,8 +49,8 @@ constexpr uint64_t EMPTY = ~uint64_t(0);
 
 } // namespace
 
-void crossingKeys(const Bisection& b, const Grid& grid, const std::vector<uint64_t>& pairs,
-                  std::vector<uint64_t>& keys, CrossingCache& cache)
+void crossingKeys(const Bisection& b, const Grid& grid, const std::vector<uint64_t>& pairs, std::vector<uint64_t>& keys,
+                  CrossingCache& cache)
 {
     keys.clear();
     // No larger than the pairs need: it is cleared for every count.

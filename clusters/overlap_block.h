@@ -63,8 +63,7 @@ inline double exactSquaredDistance(float ax, float ay, float az, float bx, float
 }
 
 // Float squared distances from (ax, ay, az) to the four centres from j on.
-inline Floats squaredDistances4(float ax, float ay, float az, const float* x, const float* y, const float* z,
-                                int32_t j)
+inline Floats squaredDistances4(float ax, float ay, float az, const float* x, const float* y, const float* z, int32_t j)
 {
     const Floats dx = ax - loadFloats(x + j), dy = ay - loadFloats(y + j), dz = az - loadFloats(z + j);
     return dx * dx + dy * dy + dz * dz;
@@ -83,10 +82,9 @@ inline uint32_t validLanes(int32_t j, int32_t to)
 // hits needs room for to - from + 3 more; the centres are read up to three
 // slots beyond to.
 template <bool SameRadius, bool FewHits>
-__attribute__((always_inline)) inline int32_t collectOverlaps(const float* x, const float* y, const float* z,
-                                                              const double* radius, double limit, PreLimits pre,
-                                                              int32_t i, int32_t from, int32_t to, int32_t* hits,
-                                                              int32_t count)
+__attribute__((always_inline)) inline int32_t
+collectOverlaps(const float* x, const float* y, const float* z, const double* radius, double limit, PreLimits pre,
+                int32_t i, int32_t from, int32_t to, int32_t* hits, int32_t count)
 {
     const float ax = x[i], ay = y[i], az = z[i];
     for (int32_t j = from; j < to; j += 4) {

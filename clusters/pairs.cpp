@@ -112,7 +112,9 @@ void buildGrid(const Gathered& g, const Bisection& b, Grid& grid)
     const Placed* placed = b.placed.data();
     grid.cellAt.resize(static_cast<size_t>(n));
     int32_t* cellAt = grid.cellAt.data();
-    const auto at = [&](float v, int32_t k) { return 1 + static_cast<int32_t>(std::min((v - lo[k]) * scale[k], top[k])); };
+    const auto at = [&](float v, int32_t k) {
+        return 1 + static_cast<int32_t>(std::min((v - lo[k]) * scale[k], top[k]));
+    };
     for (int32_t p = 0; p < n; ++p)
         cellAt[p] = at(placed[p].z, 2) * layer + at(placed[p].y, 1) * row + at(placed[p].x, 0);
     fillGrid(g, b, grid);
@@ -209,9 +211,8 @@ bool findPairsInCells(const Gathered& g, const Bisection& b, Grid& grid, UnionFi
         return true;
     const double sum = g.biggestRadius + g.biggestRadius;
     grid.hits.resize(static_cast<size_t>(g.n) + GRID_SLACK);
-    Finder finder{grid.x.data(),     grid.y.data(),      grid.z.data(),    grid.radius.data(),
-                  grid.leaf.data(),  grid.hits.data(),   sets.sets(),
-                  crossing,          sum * sum,          preLimits(sum * sum)};
+    Finder finder{grid.x.data(),    grid.y.data(), grid.z.data(), grid.radius.data(), grid.leaf.data(),
+                  grid.hits.data(), sets.sets(),   crossing,      sum * sum,          preLimits(sum * sum)};
     double cellVolume = 1.0;
     for (int32_t k = 0; k < g.d; ++k)
         cellVolume *= (static_cast<double>(g.hi[k]) - g.lo[k]) / grid.cells[k];

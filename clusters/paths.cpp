@@ -102,7 +102,9 @@ bool gatherSpheres(Gathered& g, const Sphere* spheres, const IndexList& all)
         std::fill(g.seen.begin(), g.seen.end(), 0);
         g.stamp = 1;
     }
-    return d == 3 ? gatherAll<3>(g, spheres, all) : d == 2 ? gatherAll<2>(g, spheres, all) : gatherAll<1>(g, spheres, all);
+    return d == 3   ? gatherAll<3>(g, spheres, all)
+           : d == 2 ? gatherAll<2>(g, spheres, all)
+                    : gatherAll<1>(g, spheres, all);
 }
 
 namespace {
@@ -112,8 +114,8 @@ namespace {
 // middle of the extent, and a cut that cannot halve the extent ending the
 // cuts of its direction. Returns the number of cuts on the path. With want
 // >= 0 it stops at that cut instead and gives its value and axis.
-int32_t followPath(const Gathered& g, const Bisection& b, int32_t rank, uint64_t& code, int32_t want,
-                   float* cutValue, int32_t* axis)
+int32_t followPath(const Gathered& g, const Bisection& b, int32_t rank, uint64_t& code, int32_t want, float* cutValue,
+                   int32_t* axis)
 {
     code = 0;
     int32_t length = 0;

@@ -70,7 +70,7 @@ struct Bisection {
     std::vector<int32_t> rankAt;
     std::vector<int32_t> positionOf; // by rank
     std::vector<Placed> placed;
-    std::vector<double> radius;      // by position, when the radii differ
+    std::vector<double> radius; // by position, when the radii differ
     // By leaf, in position order: its first position (and one more), the
     // innermost cut around it, its code.
     std::vector<int32_t> leafStart;
@@ -146,11 +146,11 @@ struct Grid {
     int32_t layer = 0;            // and between layers
     std::vector<int32_t> start;   // per padded cell, and one more
     std::vector<float> x, y, z;
-    std::vector<double> radius;   // only when the radii differ
+    std::vector<double> radius; // only when the radii differ
     std::vector<int32_t> leaf;
     std::vector<int32_t> position;
-    std::vector<int32_t> root;    // first position of the leaf cluster
-    std::vector<int32_t> hits;    // the overlaps of one sphere
+    std::vector<int32_t> root; // first position of the leaf cluster
+    std::vector<int32_t> hits; // the overlaps of one sphere
     // While the grid is built: the cell of each position, and the slots as
     // whole records, so that each sphere is written to one place only.
     std::vector<int32_t> cellAt;
@@ -196,8 +196,8 @@ struct CrossingCache {
     };
     std::vector<Entry> entries;
 };
-void crossingKeys(const Bisection& b, const Grid& grid, const std::vector<uint64_t>& pairs,
-                  std::vector<uint64_t>& keys, CrossingCache& cache);
+void crossingKeys(const Bisection& b, const Grid& grid, const std::vector<uint64_t>& pairs, std::vector<uint64_t>& keys,
+                  CrossingCache& cache);
 
 // The joins of all cuts in the order the recursion makes them, on the
 // sorted crossing keys: each joins the clusters its pairs connect and

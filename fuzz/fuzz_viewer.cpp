@@ -23,8 +23,7 @@ bool tooBigForFuzzing(const Action& a)
     if (a.kind != ActionKind::MenuCommand && a.kind != ActionKind::RawCommand)
         return false;
     const uint16_t id = a.kind == ActionKind::MenuCommand ? commandChoices()[a.id % commandChoices().size()] : a.id;
-    return id == IDM_SPHERES_20000 || id == IDM_SPHERES_40000 || id == IDM_SPHERES_80000 ||
-           id == IDM_SPHERES_160000;
+    return id == IDM_SPHERES_20000 || id == IDM_SPHERES_40000 || id == IDM_SPHERES_80000 || id == IDM_SPHERES_160000;
 }
 
 constexpr size_t MAX_ACTIONS = 64;

@@ -10,8 +10,7 @@ bool componentGreater(const Sphere* spheres, int32_t i, int32_t j, int32_t index
     return spheres[i].c.comp[index] > spheres[j].c.comp[index];
 }
 
-void quicksortByComponent(const Sphere* spheres, int32_t* a, int32_t left, int32_t right,
-                          int32_t index)
+void quicksortByComponent(const Sphere* spheres, int32_t* a, int32_t left, int32_t right, int32_t index)
 {
     // The left parts wait on an explicit stack instead of the call stack:
     // many equal components (all centres at the origin before the first
@@ -40,8 +39,7 @@ void quicksortByComponent(const Sphere* spheres, int32_t* a, int32_t left, int32
     }
 }
 
-bool sortByComponent(const Sphere* spheres, int32_t* scratch, const IndexList& list, IndexList& out,
-                     int32_t k)
+bool sortByComponent(const Sphere* spheres, int32_t* scratch, const IndexList& list, IndexList& out, int32_t k)
 {
     if (list.empty() || &out == &list || k == 0)
         return false;

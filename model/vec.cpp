@@ -6,7 +6,9 @@
 
 namespace glomeran {
 
-Vec::Vec(int32_t d) : dim(d) {}
+Vec::Vec(int32_t d) : dim(d)
+{
+}
 
 Vec::Vec(const Vec& other) : dim(other.dim)
 {

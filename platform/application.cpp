@@ -25,8 +25,8 @@ void setProgramIdentity()
 int runApplication(int argc, char** argv)
 {
     const std::string program = argc > 0 && argv[0] ? argv[0] : "glomeran";
-    const std::string problem =
-        displayProblem(program, [](const char* name) { return std::getenv(name); }, canOpenXDisplay);
+    const std::string problem = displayProblem(
+        program, [](const char* name) { return std::getenv(name); }, canOpenXDisplay);
     if (!problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return EXIT_NO_DISPLAY;

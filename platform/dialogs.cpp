@@ -46,7 +46,8 @@ DialogScale fittingScale()
 {
     const QFontMetrics metrics(dialogFont());
     const int averageWidth =
-        (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+        (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) /
+        2;
     const DialogScale base{averageWidth / 4.0, metrics.height() / 8.0};
     DialogScale scale = base;
     for (int step = 0; step < 40; ++step) {
@@ -140,9 +141,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* ow
 TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* owner, CommandHandler handler,
                                const DialogScale& scale)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      template_(dialogTemplate),
-      handler_(std::move(handler)),
-      scale_(scale)
+      template_(dialogTemplate), handler_(std::move(handler)), scale_(scale)
 {
     build();
 }
@@ -247,8 +246,7 @@ bool TemplateDialog::controlFits(const QWidget* control)
         }
         const int inner = label->width() - 2 * label->frameWidth();
         const QRect text = metrics.boundingRect(QRect(0, 0, inner, 1 << 20),
-                                                static_cast<int>(label->alignment()) | Qt::TextWordWrap,
-                                                label->text());
+                                                static_cast<int>(label->alignment()) | Qt::TextWordWrap, label->text());
         return text.width() <= inner && label->heightForWidth(label->width()) <= label->height();
     }
     return true;
@@ -256,7 +254,9 @@ bool TemplateDialog::controlFits(const QWidget* control)
 
 StatusDialog::StatusDialog(const Settings& settings, QWidget* owner)
     : TemplateDialog(*loadDialogTemplate(IDD_STATUS), owner,
-                     [](TemplateDialog& dialog, int id) { return closeOn(dialog, id, {IDC_STATUS_OK, 2}); }),
+                     [](TemplateDialog& dialog, int id) {
+                         return closeOn(dialog, id, {IDC_STATUS_OK, 2});
+                     }),
       settings_(settings)
 {
 }
@@ -281,8 +281,9 @@ void StatusDialog::paintEvent(QPaintEvent* event)
 
 int runEmailDialog(QWidget* owner)
 {
-    TemplateDialog dialog(*loadDialogTemplate(IDD_EMAIL), owner,
-                          [](TemplateDialog& d, int id) { return closeOn(d, id, {1, 2}); });
+    TemplateDialog dialog(*loadDialogTemplate(IDD_EMAIL), owner, [](TemplateDialog& d, int id) {
+        return closeOn(d, id, {1, 2});
+    });
     centreOnPointer(dialog);
     return dialog.exec();
 }

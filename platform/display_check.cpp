@@ -28,8 +28,7 @@ std::string xProblem(const std::string& program, const EnvironmentLookup& env, c
 
 } // namespace
 
-std::string displayProblem(const std::string& program, const EnvironmentLookup& env,
-                           const XDisplayProbe& canOpenX)
+std::string displayProblem(const std::string& program, const EnvironmentLookup& env, const XDisplayProbe& canOpenX)
 {
     const char* chosen = env("QT_QPA_PLATFORM");
     if (isSet(chosen)) {

@@ -16,8 +16,7 @@ using XDisplayProbe = std::function<bool(const std::string&)>;
 // Empty when a window can be shown (or the platform is one Qt needs no
 // display for); otherwise the single line to print, naming the program as
 // given in program.
-std::string displayProblem(const std::string& program, const EnvironmentLookup& env,
-                           const XDisplayProbe& canOpenX);
+std::string displayProblem(const std::string& program, const EnvironmentLookup& env, const XDisplayProbe& canOpenX);
 
 // The real probe: connects to the X server and disconnects again.
 bool canOpenXDisplay(const std::string& name);

@@ -27,8 +27,7 @@ uint32_t pixelOf(Colour c)
 
 bool isDirectFormat(QImage::Format f)
 {
-    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
-           f == QImage::Format_ARGB32_Premultiplied;
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
 }
 
 Rect intersect(const Rect& a, const Rect& b)
@@ -185,8 +184,7 @@ DrawObject ImageSurface::GetStockObject(StockObject which)
 void ImageSurface::DeleteObject(DrawObject object)
 {
     // Stock objects and unknown handles are left alone.
-    if (object < FIRST_OWN_HANDLE || object >= static_cast<DrawObject>(objects_.size()) ||
-        !objects_[object].alive)
+    if (object < FIRST_OWN_HANDLE || object >= static_cast<DrawObject>(objects_.size()) || !objects_[object].alive)
         return;
     objects_[object].alive = false;
     freeHandles_.push_back(object);
@@ -242,8 +240,7 @@ void ImageSurface::damage(const Rect& r) const
         onDamage(r);
 }
 
-void ImageSurface::writeSpan(uint32_t* row, int64_t from, int64_t to, uint32_t pixel,
-                             const Rect& area)
+void ImageSurface::writeSpan(uint32_t* row, int64_t from, int64_t to, uint32_t pixel, const Rect& area)
 {
     // from..to inclusive, clipped to the area's columns.
     from = std::max<int64_t>(from, area.left);
@@ -294,8 +291,8 @@ struct Outline {
 
 } // namespace
 
-const ImageSurface::SpanTable& ImageSurface::spanTable(int64_t width, int64_t height, int64_t cornerW,
-                                                       int64_t cornerH, int64_t pen)
+const ImageSurface::SpanTable& ImageSurface::spanTable(int64_t width, int64_t height, int64_t cornerW, int64_t cornerH,
+                                                       int64_t pen)
 {
     if (const SpanTable* known = findSpanTable(width, height, cornerW, cornerH, pen))
         return *known;
@@ -316,8 +313,7 @@ const ImageSurface::SpanTable& ImageSurface::spanTable(int64_t width, int64_t he
     return t;
 }
 
-void ImageSurface::fillShape(int64_t left, int64_t top, int64_t right, int64_t bottom,
-                             int64_t cornerW, int64_t cornerH)
+void ImageSurface::fillShape(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t cornerW, int64_t cornerH)
 {
     if (left > right)
         std::swap(left, right);
@@ -436,12 +432,10 @@ void ImageSurface::Rectangle(int32_t left, int32_t top, int32_t right, int32_t b
 
 void ImageSurface::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
-    fillShape(left, top, right, bottom, absolute(int64_t(right) - left),
-              absolute(int64_t(bottom) - top));
+    fillShape(left, top, right, bottom, absolute(int64_t(right) - left), absolute(int64_t(bottom) - top));
 }
 
-void ImageSurface::RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
-                             int32_t cornerW, int32_t cornerH)
+void ImageSurface::RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t cornerW, int32_t cornerH)
 {
     fillShape(left, top, right, bottom, cornerW, cornerH);
 }
@@ -507,8 +501,8 @@ void ImageSurface::LineTo(int32_t x, int32_t y)
     }
     const int64_t minX = std::min<int64_t>(x0, x), maxX = std::max<int64_t>(x0, x);
     const int64_t minY = std::min<int64_t>(y0, y), maxY = std::max<int64_t>(y0, y);
-    damage(intersect(area, Rect{clamp32(minX - pen), clamp32(minY - pen), clamp32(maxX + pen + 1),
-                                clamp32(maxY + pen + 1)}));
+    damage(intersect(area,
+                     Rect{clamp32(minX - pen), clamp32(minY - pen), clamp32(maxX + pen + 1), clamp32(maxY + pen + 1)}));
 }
 
 void ImageSurface::TextOut(int32_t x, int32_t y, const std::string& text)

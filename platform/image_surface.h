@@ -39,8 +39,7 @@ public:
 
     void Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     void Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
-    void RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t cornerW,
-                   int32_t cornerH) override;
+    void RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t cornerW, int32_t cornerH) override;
     void MoveToEx(int32_t x, int32_t y) override;
     void LineTo(int32_t x, int32_t y) override;
     void TextOut(int32_t x, int32_t y, const std::string& text) override;
@@ -67,8 +66,7 @@ private:
     DrawObject addObject(const Object& object);
     // The area drawing may touch: the image intersected with the clip.
     Rect drawableArea();
-    void fillShape(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t cornerW,
-                   int64_t cornerH);
+    void fillShape(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t cornerW, int64_t cornerH);
     void writeSpan(uint32_t* row, int64_t from, int64_t to, uint32_t pixel, const Rect& area);
     void damage(const Rect& r) const;
 
@@ -78,8 +76,7 @@ private:
         std::vector<int32_t> first;
         std::vector<int32_t> innerFirst;
     };
-    const SpanTable* findSpanTable(int64_t width, int64_t height, int64_t cornerW, int64_t cornerH,
-                                   int64_t pen);
+    const SpanTable* findSpanTable(int64_t width, int64_t height, int64_t cornerW, int64_t cornerH, int64_t pen);
     // Found or made, in place of the one made longest ago.
     const SpanTable& spanTable(int64_t width, int64_t height, int64_t cornerW, int64_t cornerH, int64_t pen);
     // A shape from its table in the copy mode, inside touched.

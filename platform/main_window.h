@@ -58,7 +58,7 @@ private:
     // The band is being shown: its repaint is not a paint that serves
     // requests waiting for the next one.
     bool showingBand_ = false;
-    QRect drawn_;           // drawn by the run, not yet on the screen
+    QRect drawn_; // drawn by the run, not yet on the screen
     QElapsedTimer sinceFlush_;
 };
 

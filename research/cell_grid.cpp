@@ -32,8 +32,7 @@ int32_t gridSide(double reach, int32_t N, Boundary boundary)
     return s;
 }
 
-void buildGrid(const std::vector<Centre>& centres, double reach, Boundary boundary, bool keepOrder,
-               CellGrid& grid)
+void buildGrid(const std::vector<Centre>& centres, double reach, Boundary boundary, bool keepOrder, CellGrid& grid)
 {
     buildGridOfSide(centres, gridSide(reach, static_cast<int32_t>(centres.size()), boundary), 1.0, keepOrder, grid);
 }

@@ -27,8 +27,7 @@ struct CellGrid {
 int32_t gridSide(double reach, int32_t N, Boundary boundary);
 
 // Centres in [0, 1 + 2^-15] (free) or [0, 1) (periodic).
-void buildGrid(const std::vector<Centre>& centres, double reach, Boundary boundary, bool keepOrder,
-               CellGrid& grid);
+void buildGrid(const std::vector<Centre>& centres, double reach, Boundary boundary, bool keepOrder, CellGrid& grid);
 // The same with `side` cells per direction over [0, extent); a centre
 // beyond goes into the last cell.
 void buildGridOfSide(const std::vector<Centre>& centres, int32_t side, double extent, bool keepOrder, CellGrid& grid);

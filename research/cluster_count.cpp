@@ -129,43 +129,45 @@ void joinDensely(CountWorkspace& ws, double limit)
     // find both of theirs in one set that wraps every way.
     for (const bool acrossTheWrap : {false, true})
         for (int32_t ring = 1; ring <= DENSE_REACH; ++ring) {
-        if (B == Boundary::Free && acrossTheWrap)
-            break;
-        for (int32_t cz = 0; cz < side; ++cz)
-            for (int32_t cy = 0; cy < side; ++cy)
-                for (int32_t cx = 0; cx < side; ++cx) {
-                    const int32_t a = (cz * side + cy) * side + cx;
-                    if (start[a] == start[a + 1])
-                        continue;
-                    // The forward half of the cells up to DENSE_REACH away.
-                    for (int32_t dz = 0; dz <= DENSE_REACH; ++dz)
-                        for (int32_t dy = dz == 0 ? 0 : -DENSE_REACH; dy <= DENSE_REACH; ++dy)
-                            for (int32_t dx = dz == 0 && dy == 0 ? 1 : -DENSE_REACH; dx <= DENSE_REACH; ++dx) {
-                                if (std::max({std::abs(dx), std::abs(dy), dz}) != ring)
-                                    continue;
-                                int32_t x = cx + dx;
-                                int32_t y = cy + dy;
-                                int32_t z = cz + dz;
-                                const bool wraps = x < 0 || x >= side || y < 0 || y >= side || z >= side;
-                                if (wraps != acrossTheWrap)
-                                    continue;
-                                if (wraps) {
-                                    x = (x + side) % side;
-                                    y = (y + side) % side;
-                                    z = z % side;
+            if (B == Boundary::Free && acrossTheWrap)
+                break;
+            for (int32_t cz = 0; cz < side; ++cz)
+                for (int32_t cy = 0; cy < side; ++cy)
+                    for (int32_t cx = 0; cx < side; ++cx) {
+                        const int32_t a = (cz * side + cy) * side + cx;
+                        if (start[a] == start[a + 1])
+                            continue;
+                        // The forward half of the cells up to DENSE_REACH away.
+                        for (int32_t dz = 0; dz <= DENSE_REACH; ++dz)
+                            for (int32_t dy = dz == 0 ? 0 : -DENSE_REACH; dy <= DENSE_REACH; ++dy)
+                                for (int32_t dx = dz == 0 && dy == 0 ? 1 : -DENSE_REACH; dx <= DENSE_REACH; ++dx) {
+                                    if (std::max({std::abs(dx), std::abs(dy), dz}) != ring)
+                                        continue;
+                                    int32_t x = cx + dx;
+                                    int32_t y = cy + dy;
+                                    int32_t z = cz + dz;
+                                    const bool wraps = x < 0 || x >= side || y < 0 || y >= side || z >= side;
+                                    if (wraps != acrossTheWrap)
+                                        continue;
+                                    if (wraps) {
+                                        x = (x + side) % side;
+                                        y = (y + side) % side;
+                                        z = z % side;
+                                    }
+                                    const int32_t b = (z * side + y) * side + x;
+                                    if (start[b] == start[b + 1])
+                                        continue;
+                                    const int32_t ra = B == Boundary::Free ? findRoot(sets, start[a])
+                                                                           : rootOf(sets, start[a]);
+                                    const int32_t rb = B == Boundary::Free ? findRoot(sets, start[b])
+                                                                           : rootOf(sets, start[b]);
+                                    if (ra == rb &&
+                                        (!acrossTheWrap || sets.flags[static_cast<size_t>(ra)] == WRAPS_EVERY_WAY))
+                                        continue;
+                                    firstOverlap(start[a], start[a + 1], start[b], start[b + 1]);
                                 }
-                                const int32_t b = (z * side + y) * side + x;
-                                if (start[b] == start[b + 1])
-                                    continue;
-                                const int32_t ra = B == Boundary::Free ? findRoot(sets, start[a]) : rootOf(sets, start[a]);
-                                const int32_t rb = B == Boundary::Free ? findRoot(sets, start[b]) : rootOf(sets, start[b]);
-                                if (ra == rb &&
-                                    (!acrossTheWrap || sets.flags[static_cast<size_t>(ra)] == WRAPS_EVERY_WAY))
-                                    continue;
-                                firstOverlap(start[a], start[a + 1], start[b], start[b + 1]);
-                            }
-                }
-    }
+                    }
+        }
 }
 
 // Periodic spheres so large that cells of 1/7 do not hold the reach:
@@ -247,11 +249,12 @@ ClusterCount countClusters(const std::vector<Centre>& centres, double R, Boundar
         else
             joinEveryCellPair(ws, limit);
     } else if (boundary == Boundary::Free) {
-        forEachClosePair<Boundary::Free>(ws.grid, limit,
-                                         [&sets](int32_t i, int32_t j, double, const int32_t*) { joinSets(sets, i, j); });
+        forEachClosePair<Boundary::Free>(
+            ws.grid, limit, [&sets](int32_t i, int32_t j, double, const int32_t*) { joinSets(sets, i, j); });
     } else {
-        forEachClosePair<Boundary::Periodic>(
-            ws.grid, limit, [&sets](int32_t i, int32_t j, double, const int32_t* s) { joinSetsWrapped(sets, i, j, s); });
+        forEachClosePair<Boundary::Periodic>(ws.grid, limit, [&sets](int32_t i, int32_t j, double, const int32_t* s) {
+            joinSetsWrapped(sets, i, j, s);
+        });
     }
 
     ClusterCount count;

@@ -136,11 +136,11 @@ FileRows readFile(const std::string& path, Study& study)
             throw Failure{number, "has " + std::to_string(spheres) + " spheres where the rows before have " +
                                       std::to_string(study.spheres)};
         } else if (boundary != study.boundary) {
-            throw Failure{number, "has boundary " + std::string(boundary) + " where the rows before have " +
-                                      study.boundary};
+            throw Failure{number,
+                          "has boundary " + std::string(boundary) + " where the rows before have " + study.boundary};
         } else if (generator != study.generator) {
-            throw Failure{number, "has generator " + std::string(generator) + " where the rows before have " +
-                                      study.generator};
+            throw Failure{number,
+                          "has generator " + std::string(generator) + " where the rows before have " + study.generator};
         }
         if (kind == Kind::Counts) {
             CountRow r{seed, pass, 0.0, {}};

@@ -10,7 +10,7 @@
 namespace glomeran {
 
 struct MergeProblem {
-    size_t file = 0; // index into the paths given
+    size_t file = 0;   // index into the paths given
     uint64_t line = 0; // 1-based; 0 when the problem is the file as a whole
     std::string message;
 };

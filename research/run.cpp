@@ -96,8 +96,8 @@ bool runPasses(const RunPlan& plan, const std::function<bool(PassResult&)>& deli
     std::mutex mutex;
     std::condition_variable ready; // the main thread waits for the next pass
     std::condition_variable space; // workers wait for room in the ring
-    uint64_t next = 0;      // the next pass index to hand to a worker
-    uint64_t delivered = 0; // passes given to `deliver`
+    uint64_t next = 0;             // the next pass index to hand to a worker
+    uint64_t delivered = 0;        // passes given to `deliver`
     bool stop = false;
     std::exception_ptr failure;
 
@@ -149,9 +149,8 @@ bool runPasses(const RunPlan& plan, const std::function<bool(PassResult&)>& deli
         {
             // Every pass that is ready in order, taken at once.
             std::unique_lock lock(mutex);
-            ready.wait_for(lock, std::chrono::milliseconds(100), [&] {
-                return stop || delivered >= total || slots[delivered % window].has_value();
-            });
+            ready.wait_for(lock, std::chrono::milliseconds(100),
+                           [&] { return stop || delivered >= total || slots[delivered % window].has_value(); });
             if (stop || delivered >= total)
                 break;
             for (uint64_t at = delivered; at < total && slots[at % window].has_value(); ++at) {

@@ -165,8 +165,8 @@ void scanPairs(ThresholdWorkspace& ws, const Stage& stage)
     const double limit = (stage.hi + stage.hi) * (stage.hi + stage.hi);
     const auto N = static_cast<double>(ws.grid.points.size());
     // About as many as random centres give, so that the list seldom grows.
-    const double expected =
-        N * (N - 1.0) / 2.0 * (4.0 / 3.0) * PI * (std::pow(stage.hi + stage.hi, 3.0) - std::pow(stage.floor + stage.floor, 3.0));
+    const double expected = N * (N - 1.0) / 2.0 * (4.0 / 3.0) * PI *
+                            (std::pow(stage.hi + stage.hi, 3.0) - std::pow(stage.floor + stage.floor, 3.0));
     ws.pairs.clear();
     ws.pairs.reserve(static_cast<size_t>(std::min(expected, N * (N - 1.0) / 2.0) * 1.02 + 64.0));
     const int32_t* order = ws.grid.order.data();
@@ -366,7 +366,7 @@ Thresholds findThresholds(std::vector<Centre>& centres, Boundary boundary, Thres
     ws.restarted = false;
     const double floor = floorRadius(static_cast<int32_t>(ws.input.size()));
     const Thresholds t = boundary == Boundary::Free ? findWith<Boundary::Free>(ws, floor)
-                                                     : findWith<Boundary::Periodic>(ws, floor);
+                                                    : findWith<Boundary::Periodic>(ws, floor);
     ws.input.swap(centres);
     return t;
 }

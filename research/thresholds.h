@@ -47,7 +47,7 @@ struct ThresholdWorkspace {
     std::vector<ThresholdPair> pairs;
     std::vector<FaceContact> faces;
     std::vector<uint32_t> bucketStarts;
-    int32_t stages = 0;   // of the last sweep
+    int32_t stages = 0;     // of the last sweep
     bool restarted = false; // the last sweep found a direction spanning below its floor
 };
 

@@ -7,8 +7,8 @@ namespace glomeran {
 
 namespace {
 
-DialogControl control(int32_t id, ControlKind kind, uint32_t style, int32_t x, int32_t y, int32_t w,
-                      int32_t h, std::string text)
+DialogControl control(int32_t id, ControlKind kind, uint32_t style, int32_t x, int32_t y, int32_t w, int32_t h,
+                      std::string text)
 {
     DialogControl c;
     c.id = id;
@@ -37,18 +37,15 @@ DialogTemplate infoTemplate()
     DialogControl picture = control(NO_CONTROL_ID, ControlKind::Picture, STYLE_SUNKEN, 198, 0, 237, 206, "");
     picture.bitmap = IDB_INFO_PICTURE;
     t.controls = {
-        control(IDC_INFO_EMAIL_BUTTON, ControlKind::PushButton,
-                STYLE_DEFAULT_BUTTON | STYLE_MULTILINE | STYLE_CENTRE, 44, 194, 126, 33,
-                "4) Please_send_your_\nimpressions and suggestions to:\n" + email),
+        control(IDC_INFO_EMAIL_BUTTON, ControlKind::PushButton, STYLE_DEFAULT_BUTTON | STYLE_MULTILINE | STYLE_CENTRE,
+                44, 194, 126, 33, "4) Please_send_your_\nimpressions and suggestions to:\n" + email),
         control(NO_CONTROL_ID, ControlKind::Text, 0, 10, 97, 143, 25,
                 "N.B.:\n*) The diameter of the spheres on the screen is only approximately correct."),
-        control(NO_CONTROL_ID, ControlKind::Text, 0, 24, 42, 149, 33,
-                "3) NEW: \n * Looping\n * Draw Only Biggest"),
+        control(NO_CONTROL_ID, ControlKind::Text, 0, 24, 42, 149, 33, "3) NEW: \n * Looping\n * Draw Only Biggest"),
         control(NO_CONTROL_ID, ControlKind::GroupBox, STYLE_CLIENT_EDGE | STYLE_STATIC_EDGE, 42, 160, 120, 26,
                 "Dieses Programm ist gewidmet:"),
         control(NO_CONTROL_ID, ControlKind::Text, 0, 64, 173, 63, 13, "all who wonder"),
-        control(NO_CONTROL_ID, ControlKind::Text, STYLE_CENTRE | STYLE_SUNKEN | STYLE_BORDER, 126, 7, 26, 10,
-                "3 dim"),
+        control(NO_CONTROL_ID, ControlKind::Text, STYLE_CENTRE | STYLE_SUNKEN | STYLE_BORDER, 126, 7, 26, 10, "3 dim"),
         control(NO_CONTROL_ID, ControlKind::Text, 0, 10, 121, 127, 17,
                 "*) If you want visual overlap control,\n the box has to be square!"),
         control(2, ControlKind::PushButton, STYLE_DEFAULT_BUTTON, 320, 207, 114, 22, "Just say OK"),
@@ -76,8 +73,8 @@ DialogTemplate emailTemplate()
         control(2, ControlKind::PushButton, STYLE_DEFAULT_BUTTON, 19, 99, 124, 22, "OK, I do that now..."),
         control(NO_CONTROL_ID, ControlKind::Text, 0, 4, 1, 166, 26,
                 "Hi!\nVery nice, that you want to send me your feedback!\nJust open your eMail-programm and write to:"),
-        control(NO_CONTROL_ID, ControlKind::Text, STYLE_CENTRE | STYLE_VCENTRE | STYLE_SUNKEN | STYLE_BORDER, 13,
-                33, 137, 26, CONTACT_EMAIL),
+        control(NO_CONTROL_ID, ControlKind::Text, STYLE_CENTRE | STYLE_VCENTRE | STYLE_SUNKEN | STYLE_BORDER, 13, 33,
+                137, 26, CONTACT_EMAIL),
         control(NO_CONTROL_ID, ControlKind::Text, 0, 16, 65, 133, 27,
                 "At the moment I don't know yet how to\nopen your eMail-client automatically\n- so you have to do "
                 "that for me. Thanks"),
@@ -94,8 +91,8 @@ DialogTemplate statusTemplate()
     t.width = 148;
     t.height = 80;
     t.controls = {
-        control(IDC_STATUS_OK, ControlKind::PushButton, STYLE_DEFAULT_BUTTON | STYLE_MULTILINE | STYLE_CENTRE, 11,
-                47, 124, 33, "OK, \nnow change the parameters \nor throw new spheres..."),
+        control(IDC_STATUS_OK, ControlKind::PushButton, STYLE_DEFAULT_BUTTON | STYLE_MULTILINE | STYLE_CENTRE, 11, 47,
+                124, 33, "OK, \nnow change the parameters \nor throw new spheres..."),
     };
     return t;
 }

@@ -14,9 +14,9 @@ enum class ControlKind { PushButton, Text, GroupBox, Picture };
 enum ControlStyle : uint32_t {
     STYLE_DEFAULT_BUTTON = 1u << 0,
     STYLE_MULTILINE = 1u << 1,
-    STYLE_CENTRE = 1u << 2,        // text centred horizontally
-    STYLE_RIGHT = 1u << 3,         // text right-aligned
-    STYLE_VCENTRE = 1u << 4,       // text centred vertically
+    STYLE_CENTRE = 1u << 2,  // text centred horizontally
+    STYLE_RIGHT = 1u << 3,   // text right-aligned
+    STYLE_VCENTRE = 1u << 4, // text centred vertically
     STYLE_SUNKEN = 1u << 5,
     STYLE_BORDER = 1u << 6,
     STYLE_CLIENT_EDGE = 1u << 7,

@@ -11,10 +11,10 @@ enum class MenuKind { Command, Separator, Popup };
 
 struct MenuEntry {
     MenuKind kind = MenuKind::Command;
-    uint16_t id = 0;            // commands only
-    const char* text = nullptr; // none for separators
-    bool grayed = false;        // shown but not selectable
-    bool checked = false;       // shown with a check mark
+    uint16_t id = 0;              // commands only
+    const char* text = nullptr;   // none for separators
+    bool grayed = false;          // shown but not selectable
+    bool checked = false;         // shown with a check mark
     std::vector<MenuEntry> items; // popups only
 };
 

@@ -15,8 +15,8 @@ namespace {
 // The way through slab lists and sorted number lists, for cluster numbers
 // spread far wider than a count leaves them, where a table indexed by
 // number would not fit.
-int32_t spanningThroughLists(const Sphere* spheres, const IndexList& members, IndexList& out, int32_t k,
-                             float lo, float hi, double width)
+int32_t spanningThroughLists(const Sphere* spheres, const IndexList& members, IndexList& out, int32_t k, float lo,
+                             float hi, double width)
 {
     IndexList lowSlab;
     IndexList highSlab;
@@ -44,8 +44,8 @@ struct Touches {
     std::vector<uint8_t> bits;
 };
 
-Found findTouches(const Sphere* spheres, const IndexList& members, int32_t first, int32_t last, float lo,
-                  float hi, double width, Touches& t)
+Found findTouches(const Sphere* spheres, const IndexList& members, int32_t first, int32_t last, float lo, float hi,
+                  double width, Touches& t)
 {
     const float lowThreshold = static_cast<float>(lo + width);
     const float highThreshold = static_cast<float>(hi - width);
@@ -105,8 +105,8 @@ int32_t appendSpanning(const Touches& t, int32_t i, IndexList& out)
 
 // The same result as selecting both slabs, reducing them to sorted numbers
 // and intersecting those: one pass over members, one over the numbers.
-int32_t spanningInDirection(const Sphere* spheres, const IndexList& members, IndexList& out, int32_t k,
-                            float lo, float hi, double width)
+int32_t spanningInDirection(const Sphere* spheres, const IndexList& members, IndexList& out, int32_t k, float lo,
+                            float hi, double width)
 {
     // A negative k turns selectSlab's sides around; the lists do just that.
     Touches t;
@@ -137,8 +137,8 @@ void markDirection(Cluster* table, const IndexList& clusters, int32_t k)
         table[n].addDirection(k);
 }
 
-void markSpanningClusters(const Sphere* spheres, const IndexList& members, float lo, float hi,
-                          double width, int32_t d, Cluster* table)
+void markSpanningClusters(const Sphere* spheres, const IndexList& members, float lo, float hi, double width, int32_t d,
+                          Cluster* table)
 {
     if (static_cast<uint32_t>(d) > static_cast<uint32_t>(MAX_DIRECTIONS)) {
         reportError("too many directions-bits necessary");
@@ -161,8 +161,7 @@ void markSpanningClusters(const Sphere* spheres, const IndexList& members, float
     }
 }
 
-void markSpanningInUnitCube(const Sphere* spheres, const IndexList& all, Cluster* table, int32_t N,
-                            double R)
+void markSpanningInUnitCube(const Sphere* spheres, const IndexList& all, Cluster* table, int32_t N, double R)
 {
     clearDirbits(table, N);
     markSpanningClusters(spheres, all, 0.0f, 1.0f, R, 3, table);

@@ -23,58 +23,135 @@ void viewEnding(Settings& s)
 bool sphereCount(uint16_t id, int32_t& n)
 {
     switch (id) {
-    case IDM_SPHERES_39: n = 39; return true;
-    case IDM_SPHERES_312: n = 312; return true;
-    case IDM_SPHERES_625: n = 625; return true;
-    case IDM_SPHERES_1250: n = 1250; return true;
-    case IDM_SPHERES_2500: n = 2500; return true;
-    case IDM_SPHERES_5000: n = 5000; return true;
-    case IDM_SPHERES_10000: n = 10000; return true;
-    case IDM_SPHERES_20000: n = 20000; return true;
-    case IDM_SPHERES_40000: n = 40000; return true;
-    case IDM_SPHERES_80000: n = 80000; return true;
-    case IDM_SPHERES_160000: n = 160000; return true;
-    default: return false;
+    case IDM_SPHERES_39:
+        n = 39;
+        return true;
+    case IDM_SPHERES_312:
+        n = 312;
+        return true;
+    case IDM_SPHERES_625:
+        n = 625;
+        return true;
+    case IDM_SPHERES_1250:
+        n = 1250;
+        return true;
+    case IDM_SPHERES_2500:
+        n = 2500;
+        return true;
+    case IDM_SPHERES_5000:
+        n = 5000;
+        return true;
+    case IDM_SPHERES_10000:
+        n = 10000;
+        return true;
+    case IDM_SPHERES_20000:
+        n = 20000;
+        return true;
+    case IDM_SPHERES_40000:
+        n = 40000;
+        return true;
+    case IDM_SPHERES_80000:
+        n = 80000;
+        return true;
+    case IDM_SPHERES_160000:
+        n = 160000;
+        return true;
+    default:
+        return false;
     }
 }
 
 bool radiusFactor(uint16_t id, double& f)
 {
     switch (id) {
-    case IDM_RADIUS_025: f = 0.25; return true;
-    case IDM_RADIUS_055: f = 0.55; return true;
-    case IDM_RADIUS_070: f = 0.70; return true;
-    case IDM_RADIUS_080: f = 0.80; return true;
-    case IDM_RADIUS_090: f = 0.90; return true;
-    case IDM_RADIUS_095: f = 0.95; return true;
-    case IDM_RADIUS_096: f = 0.96; return true;
-    case IDM_RADIUS_097: f = 0.97; return true;
-    case IDM_RADIUS_098: f = 0.98; return true;
-    case IDM_RADIUS_099: f = 0.99; return true;
-    case IDM_RADIUS_100: f = 1.00; return true;
-    case IDM_RADIUS_101: f = 1.01; return true;
-    case IDM_RADIUS_102: f = 1.02; return true;
-    case IDM_RADIUS_103: f = 1.03; return true;
-    case IDM_RADIUS_104: f = 1.04; return true;
-    case IDM_RADIUS_105: f = 1.05; return true;
-    case IDM_RADIUS_110: f = 1.10; return true;
-    case IDM_RADIUS_120: f = 1.20; return true;
-    case IDM_RADIUS_200: f = 2.00; return true;
-    default: return false;
+    case IDM_RADIUS_025:
+        f = 0.25;
+        return true;
+    case IDM_RADIUS_055:
+        f = 0.55;
+        return true;
+    case IDM_RADIUS_070:
+        f = 0.70;
+        return true;
+    case IDM_RADIUS_080:
+        f = 0.80;
+        return true;
+    case IDM_RADIUS_090:
+        f = 0.90;
+        return true;
+    case IDM_RADIUS_095:
+        f = 0.95;
+        return true;
+    case IDM_RADIUS_096:
+        f = 0.96;
+        return true;
+    case IDM_RADIUS_097:
+        f = 0.97;
+        return true;
+    case IDM_RADIUS_098:
+        f = 0.98;
+        return true;
+    case IDM_RADIUS_099:
+        f = 0.99;
+        return true;
+    case IDM_RADIUS_100:
+        f = 1.00;
+        return true;
+    case IDM_RADIUS_101:
+        f = 1.01;
+        return true;
+    case IDM_RADIUS_102:
+        f = 1.02;
+        return true;
+    case IDM_RADIUS_103:
+        f = 1.03;
+        return true;
+    case IDM_RADIUS_104:
+        f = 1.04;
+        return true;
+    case IDM_RADIUS_105:
+        f = 1.05;
+        return true;
+    case IDM_RADIUS_110:
+        f = 1.10;
+        return true;
+    case IDM_RADIUS_120:
+        f = 1.20;
+        return true;
+    case IDM_RADIUS_200:
+        f = 2.00;
+        return true;
+    default:
+        return false;
     }
 }
 
 bool drawnRadius(uint16_t id, double& f)
 {
     switch (id) {
-    case IDM_DRAWN_00625: f = 0.0625; return true;
-    case IDM_DRAWN_0125: f = 0.125; return true;
-    case IDM_DRAWN_025: f = 0.25; return true;
-    case IDM_DRAWN_050: f = 0.5; return true;
-    case IDM_DRAWN_075: f = 0.75; return true;
-    case IDM_DRAWN_100: f = 1.0; return true;
-    case IDM_DRAWN_200: f = 2.0; return true;
-    default: return false;
+    case IDM_DRAWN_00625:
+        f = 0.0625;
+        return true;
+    case IDM_DRAWN_0125:
+        f = 0.125;
+        return true;
+    case IDM_DRAWN_025:
+        f = 0.25;
+        return true;
+    case IDM_DRAWN_050:
+        f = 0.5;
+        return true;
+    case IDM_DRAWN_075:
+        f = 0.75;
+        return true;
+    case IDM_DRAWN_100:
+        f = 1.0;
+        return true;
+    case IDM_DRAWN_200:
+        f = 2.0;
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -68,8 +68,8 @@ void countingRun(Viewer& viewer, const ModelContext& model, DrawSurface& dc, con
     appendRange(allSpheres, N);
 
     auto viewRun = [&]() {
-        return ViewRun{dc, settings, box, scale, objects, allSpheres, N, viewer.biggestClusterSize, model.spheres,
-                       model.table};
+        return ViewRun{
+            dc, settings, box, scale, objects, allSpheres, N, viewer.biggestClusterSize, model.spheres, model.table};
     };
 
     if (settings.initialShow && scale.visible)

@@ -104,8 +104,8 @@ void deleteDrawingObjects(DrawSurface& dc, const DrawingObjects& o)
         dc.DeleteObject(o.greenBrushes[i]);
         dc.DeleteObject(o.yellowBrushes[i]);
     }
-    for (DrawObject single : {o.outlinePen, o.nullPen, o.whiteBrush, o.lightGreyBrush, o.lightBlueBrush,
-                              o.redBrush, o.redPen})
+    for (DrawObject single :
+         {o.outlinePen, o.nullPen, o.whiteBrush, o.lightGreyBrush, o.lightBlueBrush, o.redBrush, o.redPen})
         dc.DeleteObject(single);
 }
 

@@ -9,15 +9,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <iterator>
-#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "batch_tables.h"
 #include "clusters/cluster_table.h"
 #include "clusters/count_pass.h"
 #include "model/params.h"
@@ -25,11 +26,10 @@
 #include "model/sphere.h"
 #include "support/child.h"
 #include "support/memory_limit.h"
+#include "support/model_test.h"
 #include "support/reference_count.h"
 #include "support/scratch_dir.h"
-#include "batch_tables.h"
 #include "test_window_process.h"
-#include "support/model_test.h"
 
 using namespace glomeran;
 
@@ -175,8 +175,7 @@ TEST_F(BatchTool, LabelsOfTheLastPassGoIntoTheirFile)
     ScratchDirectory scratch;
     const std::string labels = scratch.path + "/labels.tsv";
     const int32_t n = 312;
-    const BatchRun run =
-        runBatch({"--spheres", "100", "--labels", labels, "--throws", "2", "--spheres", "312"});
+    const BatchRun run = runBatch({"--spheres", "100", "--labels", labels, "--throws", "2", "--spheres", "312"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // Standard output holds one table only.
     EXPECT_EQ(split(run.out, '\n').size(), 3u) << run.out;
@@ -327,8 +326,9 @@ TEST_F(BatchTool, NotEnoughMemoryEndsWithOneLineAndStatusOne)
     SKIP_UNDER_ASAN();
     ScratchDirectory scratch;
     const std::string picture = scratch.path + "/run.png";
-    const std::vector<std::string> args = {"--spheres",   "160000", "--radius-factor", "2", "--picture", picture,
-                                           "--box", "1500x1500", "--draw-radius", "0.05", "--views", "initialshow,show1,show6"};
+    const std::vector<std::string> args = {"--spheres",     "160000", "--radius-factor", "2",
+                                           "--picture",     picture,  "--box",           "1500x1500",
+                                           "--draw-radius", "0.05",   "--views",         "initialshow,show1,show6"};
     const std::string allowed[] = {
         "glomeran-batch: not enough memory for the count of 160000 spheres\n",
         "glomeran-batch: not enough memory for a picture of 1500x1500\n",

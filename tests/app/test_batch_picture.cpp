@@ -9,10 +9,10 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -22,9 +22,9 @@
 #include "model/random.h"
 #include "model/sphere.h"
 #include "platform/image_surface.h"
+#include "resources/ids.h"
 #include "support/child.h"
 #include "support/scratch_dir.h"
-#include "resources/ids.h"
 #include "viewer/viewer.h"
 
 using namespace glomeran;
@@ -65,7 +65,8 @@ protected:
         // Read as bytes: the name need not be UTF-8.
         const std::string data = fileContent(path);
         QImage image;
-        EXPECT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(data.data()), static_cast<int>(data.size()), "PNG"))
+        EXPECT_TRUE(
+            image.loadFromData(reinterpret_cast<const uchar*>(data.data()), static_cast<int>(data.size()), "PNG"))
             << path;
         return image.convertToFormat(QImage::Format_RGB32);
     }
@@ -91,15 +92,16 @@ TEST_F(BatchPicture, DefaultPictureIsTheViewersAfterInitialize)
 TEST_F(BatchPicture, ViewsAndSettingsAsInTheViewer)
 {
     const std::string path = dir + "/views.png";
-    const ToolRun run = runTool({"--spheres", "625", "--radius-factor", "0.9", "--views", "show7,show2,show1,initialshow",
-                                 "--red-spanning", "--no-circle-pen", "--draw-radius", "0.5", "--box", "320x240"});
+    const ToolRun run =
+        runTool({"--spheres", "625", "--radius-factor", "0.9", "--views", "show7,show2,show1,initialshow",
+                 "--red-spanning", "--no-circle-pen", "--draw-radius", "0.5", "--box", "320x240"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // Without --picture nothing is drawn or written.
     EXPECT_TRUE(directoryEntries(dir).empty());
 
-    const ToolRun drawn = runTool({"--spheres", "625", "--radius-factor", "0.9", "--views", "show7,show2,show1,initialshow",
-                                   "--red-spanning", "--no-circle-pen", "--draw-radius", "0.5", "--box", "320x240",
-                                   "--picture", path});
+    const ToolRun drawn =
+        runTool({"--spheres", "625", "--radius-factor", "0.9", "--views", "show7,show2,show1,initialshow",
+                 "--red-spanning", "--no-circle-pen", "--draw-radius", "0.5", "--box", "320x240", "--picture", path});
     ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
     // The same rows as without the picture, but for the times.
     EXPECT_EQ(withoutTimings(drawn.out), withoutTimings(run.out));
@@ -112,8 +114,8 @@ TEST_F(BatchPicture, ViewsAndSettingsAsInTheViewer)
 TEST_F(BatchPicture, DepthViewsAsInTheViewer)
 {
     const std::string path = dir + "/depth.png";
-    const ToolRun run = runTool({"--spheres", "1250", "--views", "show5,initialshow,show1", "--effect3d", "--stop-at-half",
-                                 "--biggest-only", "--box", "250x300", "--picture", path});
+    const ToolRun run = runTool({"--spheres", "1250", "--views", "show5,initialshow,show1", "--effect3d",
+                                 "--stop-at-half", "--biggest-only", "--box", "250x300", "--picture", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const QImage expected = viewerPicture(
         {IDM_SPHERES_1250, IDM_Z_DECREASING, IDM_EFFECT_3D, IDM_STOP_AT_HALF_ON, IDM_BIGGEST_ONLY_ON}, 250, 300);
@@ -124,8 +126,10 @@ TEST_F(BatchPicture, ViewOrderOfTheListDoesNotMatter)
 {
     const std::string a = dir + "/a.png";
     const std::string b = dir + "/b.png";
-    ASSERT_EQ(runTool({"--spheres", "312", "--views", "show3,show1,show4", "--box", "90x60", "--picture", a}).exitCode, 0);
-    ASSERT_EQ(runTool({"--spheres", "312", "--views", "show4,show3,show1", "--box", "90x60", "--picture", b}).exitCode, 0);
+    ASSERT_EQ(runTool({"--spheres", "312", "--views", "show3,show1,show4", "--box", "90x60", "--picture", a}).exitCode,
+              0);
+    ASSERT_EQ(runTool({"--spheres", "312", "--views", "show4,show3,show1", "--box", "90x60", "--picture", b}).exitCode,
+              0);
     EXPECT_TRUE(load(a) == load(b));
     // The last view drawn is show4 in both, not show1.
     ASSERT_EQ(runTool({"--spheres", "312", "--views", "show4", "--box", "90x60", "--picture", b}).exitCode, 0);

@@ -70,7 +70,8 @@ TEST(BatchResearch, ThreadsChangeNothingButTheTimes)
 {
     const std::vector<std::vector<std::string>> runs = {
         {"--spheres", "3000", "--throws", "40", "--radius-factor", "0.8:1.2:0.2"},
-        {"--spheres", "3000", "--throws", "40", "--boundary", "periodic", "--generator", "mt19937_64", "--eta", "0.3,0.34"},
+        {"--spheres", "3000", "--throws", "40", "--boundary", "periodic", "--generator", "mt19937_64", "--eta",
+         "0.3,0.34"},
         {"--spheres", "3000", "--throws", "40", "--thresholds"},
         {"--spheres", "3000", "--throws", "40", "--thresholds", "--boundary", "periodic", "--summary"},
     };
@@ -117,8 +118,9 @@ TEST(BatchResearch, ShardsRunByGnuParallelMergeIntoTheSummaryOfOneRun)
     ScratchDirectory scratch;
     for (const std::string study : {"--spheres 1500 --radius-factor 0.8:1.2:0.1 --boundary periodic",
                                     "--spheres 1500 --thresholds --generator mt19937_64"}) {
-        const ProgramRun shards = shell("cd '" + scratch.path + "' && rm -f shard-*.tsv && parallel --will-cite -j 4 \"$B " +
-                                        study + " --first-pass {} --throws 25 > shard-{}.tsv\" ::: 1 26 51 76 && $B --merge shard-*.tsv");
+        const ProgramRun shards =
+            shell("cd '" + scratch.path + "' && rm -f shard-*.tsv && parallel --will-cite -j 4 \"$B " + study +
+                  " --first-pass {} --throws 25 > shard-{}.tsv\" ::: 1 26 51 76 && $B --merge shard-*.tsv");
         const ProgramRun whole = shell("$B " + study + " --throws 100 --summary");
         ASSERT_EQ(shards.exitCode, 0) << shards.err;
         ASSERT_EQ(whole.exitCode, 0) << whole.err;
@@ -133,13 +135,15 @@ TEST(BatchResearch, MergeRefusesWhatIsNotOneStudy)
     ScratchDirectory scratch;
     const std::string a = scratch.path + "/a.tsv";
     const std::string b = scratch.path + "/b.tsv";
-    ASSERT_EQ(shell("$B --spheres 300 --throws 3 > " + a + " && $B --spheres 300 --throws 2 --first-pass 3 > " + b).exitCode,
-              0);
+    ASSERT_EQ(
+        shell("$B --spheres 300 --throws 3 > " + a + " && $B --spheres 300 --throws 2 --first-pass 3 > " + b).exitCode,
+        0);
     // Pass 3 is in both.
     const ProgramRun repeated = batch({"--merge", a, b});
     EXPECT_EQ(repeated.exitCode, 2);
     EXPECT_EQ(repeated.out, "");
-    EXPECT_EQ(repeated.err, "glomeran-batch: --merge: '" + b + "' repeats seed 4, pass 3, radius 0.06796521228681815\n");
+    EXPECT_EQ(repeated.err,
+              "glomeran-batch: --merge: '" + b + "' repeats seed 4, pass 3, radius 0.06796521228681815\n");
     const ProgramRun missing = batch({"--merge", a, scratch.path + "/none.tsv"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_EQ(missing.err, "glomeran-batch: --merge: '" + scratch.path + "/none.tsv' cannot be read\n");

@@ -133,8 +133,8 @@ TEST(OutputFile, WhatTheUserMayNotWriteIsRefused)
     if (child.exitCode == 99)
         GTEST_SKIP() << "cannot run as another user";
     EXPECT_EQ(child.exitCode, 0);
-    EXPECT_EQ(child.out, "--sizes: cannot write '" + d + "/read-only': Permission denied\n--sizes: the directory '" + d +
-                             "/locked' is not writable (Permission denied)\n");
+    EXPECT_EQ(child.out, "--sizes: cannot write '" + d + "/read-only': Permission denied\n--sizes: the directory '" +
+                             d + "/locked' is not writable (Permission denied)\n");
     EXPECT_EQ(fileContent(d + "/read-only"), "old");
     EXPECT_EQ(directoryEntries(d), (Names{"locked", "read-only"}));
 }
@@ -230,10 +230,10 @@ TEST(OutputFile, AWriteThatFailsLeavesTheOldFileAndNoTemporary)
         const char* reached; // open, write, commit
     };
     const Case cases[] = {
-        {30000, false, "110"},  // still in the buffer: the commit finds it
-        {90000, false, "100"},  // beyond the buffer: a write finds it
-        {300000, true, "100"},  // written at once
-        {19000, true, "111"},   // within the limit
+        {30000, false, "110"}, // still in the buffer: the commit finds it
+        {90000, false, "100"}, // beyond the buffer: a write finds it
+        {300000, true, "100"}, // written at once
+        {19000, true, "111"},  // within the limit
     };
     for (const NamedOrNot& kind : BOTH_KINDS) {
         for (const Case& c : cases) {
@@ -246,8 +246,8 @@ TEST(OutputFile, AWriteThatFailsLeavesTheOldFileAndNoTemporary)
                 const std::string where = std::string(kind.label) + ", " + std::to_string(c.size);
                 EXPECT_EQ(child.exitCode, 0) << where;
                 const bool fits = std::string(c.reached) == "111";
-                EXPECT_EQ(child.out, std::string(c.reached) +
-                                         (fits ? " " : " cannot write '" + path + "': File too large"))
+                EXPECT_EQ(child.out,
+                          std::string(c.reached) + (fits ? " " : " cannot write '" + path + "': File too large"))
                     << where;
                 if (fits) {
                     EXPECT_EQ(fileContent(path), pattern(c.size)) << where;
@@ -366,14 +366,18 @@ TEST(Quoted, ControlCharactersAndBytesThatAreNoUtf8BecomeQuestionMarks)
         {"\x1b[2Jx", "'?[2Jx'"},
         {std::string("nul\0x", 5), "'nul?x'"},
         {"del\x7f", "'del?'"},
-        {"\x9b" "2J", "'?2J'"},            // a C1 control as one byte
-        {"\xc2\x9b" "2J", "'\?\?2J'"},       // and in UTF-8
+        {"\x9b"
+         "2J",
+         "'?2J'"}, // a C1 control as one byte
+        {"\xc2\x9b"
+         "2J",
+         "'\?\?2J'"}, // and in UTF-8
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82", "'caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82'"},
-        {"\xc2\xa0", "'\xc2\xa0'"},        // the first character kept
+        {"\xc2\xa0", "'\xc2\xa0'"}, // the first character kept
         {"p\xff.png", "'p?.png'"},
-        {"\xc0\xaf", "'\?\?'"},              // overlong
-        {"\xed\xa0\x80", "'\?\?\?'"},         // a surrogate
-        {"\xf4\x90\x80\x80", "'\?\?\?\?'"},    // beyond U+10FFFF
+        {"\xc0\xaf", "'\?\?'"},             // overlong
+        {"\xed\xa0\x80", "'\?\?\?'"},       // a surrogate
+        {"\xf4\x90\x80\x80", "'\?\?\?\?'"}, // beyond U+10FFFF
         {"cut\xe2\x82", "'cut\?\?'"},
     };
     for (const Case& c : cases)

@@ -32,8 +32,8 @@ struct Spawned {
 // extraFd stays open in the program; a terminal given as terminal becomes
 // its controlling terminal and standard input, with the program in its
 // foreground process group.
-inline Spawned spawnProgram(const std::vector<std::string>& args, const EnvironmentChanges& env,
-                            int extraFd = -1, int terminal = -1)
+inline Spawned spawnProgram(const std::vector<std::string>& args, const EnvironmentChanges& env, int extraFd = -1,
+                            int terminal = -1)
 {
     int out[2];
     int err[2];

@@ -128,8 +128,8 @@ protected:
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         // -displayfd: the server picks a free display number and tells it.
-        xvfb_ = spawnProgram({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                              "-nolisten", "tcp", "-noreset"},
+        xvfb_ = spawnProgram({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
+                              "tcp", "-noreset"},
                              {}, fds[1]);
         close(fds[1]);
         std::string number;
@@ -171,8 +171,7 @@ protected:
     std::string tool(const std::vector<std::string>& args, std::chrono::milliseconds timeout = 10s)
     {
         const Finished f = runProgram(args, env_, timeout);
-        EXPECT_TRUE(f.exited && f.status == 0) << args[0] << " " << (args.size() > 1 ? args[1] : "") << ": "
-                                               << f.err;
+        EXPECT_TRUE(f.exited && f.status == 0) << args[0] << " " << (args.size() > 1 ? args[1] : "") << ": " << f.err;
         return f.out;
     }
 
@@ -207,9 +206,9 @@ protected:
     void pullBox(const Box& b)
     {
         xdotool({"mousemove", std::to_string(b.left), std::to_string(b.top), "mousedown", "1", "sleep", "0.05",
-                 "mousemove", std::to_string((b.left + b.right) / 2), std::to_string((b.top + b.bottom) / 2),
-                 "sleep", "0.05", "mousemove", std::to_string(b.right), std::to_string(b.bottom), "sleep", "0.05",
-                 "mouseup", "1"});
+                 "mousemove", std::to_string((b.left + b.right) / 2), std::to_string((b.top + b.bottom) / 2), "sleep",
+                 "0.05", "mousemove", std::to_string(b.right), std::to_string(b.bottom), "sleep", "0.05", "mouseup",
+                 "1"});
     }
 
     // Starts the program, optionally on a terminal, and returns its main window's id.

@@ -14,8 +14,8 @@
 #include "model/depth.h"
 #include "model/params.h"
 #include "support/child.h"
-#include "support/reference_count.h"
 #include "support/model_test.h"
+#include "support/reference_count.h"
 
 using namespace glomeran;
 

@@ -13,7 +13,6 @@ using namespace glomeran;
 
 namespace {
 
-
 using Combine = ModelTest;
 using SelectSlab = ModelTest;
 using CombineErrors = ModelTest;
@@ -101,10 +100,10 @@ TEST_F(Combine, NoOverlapAcrossThePlane)
 TEST_F(Combine, OneLowerTouchingTwoUpper)
 {
     clearSpheres(model, 5);
-    place(model, 1, 0.1f, 0.5f, 0.5f); // 1
-    place(model, 2, 0.49f, 0.5f, 0.5f); // 2 touches both upper spheres
+    place(model, 1, 0.1f, 0.5f, 0.5f);   // 1
+    place(model, 2, 0.49f, 0.5f, 0.5f);  // 2 touches both upper spheres
     place(model, 3, 0.51f, 0.47f, 0.5f); // 3
-    place(model, 4, 0.8f, 0.5f, 0.5f); // 4
+    place(model, 4, 0.8f, 0.5f, 0.5f);   // 4
     place(model, 5, 0.51f, 0.53f, 0.5f); // 5
     for (int32_t s = 1; s <= 5; ++s)
         label(model, s, s);

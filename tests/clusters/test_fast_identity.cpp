@@ -12,13 +12,12 @@
 #include "model/params.h"
 #include "spanning/spanning.h"
 #include "support/child.h"
-#include "test_fast_identity.h"
 #include "support/model_test.h"
+#include "test_fast_identity.h"
 
 using namespace glomeran;
 
 namespace {
-
 
 using FastIdentity = ModelTest;
 
@@ -315,47 +314,97 @@ TEST_F(FastIdentity, InputsOutsideThePreconditionsBehaveAsBefore)
         std::vector<int32_t> order; // empty: 1..n
     };
     const Case cases[] = {
-        {"stale label", [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[2].clno = 7; }, {}},
+        {"stale label",
+         [](const ModelContext& m, int32_t n) {
+             someSpheres(m, n);
+             m.spheres[2].clno = 7;
+         },
+         {}},
         {"stale label inside the range",
-         [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[3].clno = 1; }, {}},
+         [](const ModelContext& m, int32_t n) {
+             someSpheres(m, n);
+             m.spheres[3].clno = 1;
+         },
+         {}},
         {"stale members",
-         [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.table[1].members.push_back(3); }, {}},
-        {"stale direction bits", [](const ModelContext& m, int32_t n) {
+         [](const ModelContext& m, int32_t n) {
+             someSpheres(m, n);
+             m.table[1].members.push_back(3);
+         },
+         {}},
+        {"stale direction bits",
+         [](const ModelContext& m, int32_t n) {
              someSpheres(m, n);
              m.table[20].dirbits = 5;
              m.table[n].dirbits = 2;
-         }, {}},
+         },
+         {}},
         {"sphere listed twice", someSpheres, withRepeat()},
         {"sphere of radius 0 listed twice",
-         [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[3].r = 0.0; },
+         [](const ModelContext& m, int32_t n) {
+             someSpheres(m, n);
+             m.spheres[3].r = 0.0;
+         },
          withRepeat()},
-        {"mixed dimensions", [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[4].c.dim = 2; }, {}},
+        {"mixed dimensions",
+         [](const ModelContext& m, int32_t n) {
+             someSpheres(m, n);
+             m.spheres[4].c.dim = 2;
+         },
+         {}},
         {"first sphere of another dimension",
-         [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[1].c.dim = 2; }, {}},
-        {"no components", [](const ModelContext& m, int32_t n) {
+         [](const ModelContext& m, int32_t n) {
+             someSpheres(m, n);
+             m.spheres[1].c.dim = 2;
+         },
+         {}},
+        {"no components",
+         [](const ModelContext& m, int32_t n) {
              someSpheres(m, n);
              for (int32_t s = 1; s <= n; ++s)
                  m.spheres[s].c.dim = 0;
-         }, {}},
+         },
+         {}},
         {"not a number",
-         [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[5].c[1] = std::nanf(""); }, {}},
+         [](const ModelContext& m, int32_t n) {
+             someSpheres(m, n);
+             m.spheres[5].c[1] = std::nanf("");
+         },
+         {}},
         {"infinite centre",
-         [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[6].c[2] = INFINITY; }, {}},
-        {"negative radius", [](const ModelContext& m, int32_t n) {
+         [](const ModelContext& m, int32_t n) {
+             someSpheres(m, n);
+             m.spheres[6].c[2] = INFINITY;
+         },
+         {}},
+        {"negative radius",
+         [](const ModelContext& m, int32_t n) {
              // Far below the critical radius, so that the reach of the
              // negative radius joins clusters that are apart otherwise.
              someSpheres(m, n);
              setRadii(m.spheres, 1, n, 0.5 * criticalRadius(n, 1.0f, 3));
              m.spheres[7].r = -0.5;
-         }, {}},
-        {"infinite radius", [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[7].r = INFINITY; }, {}},
+         },
+         {}},
+        {"infinite radius",
+         [](const ModelContext& m, int32_t n) {
+             someSpheres(m, n);
+             m.spheres[7].r = INFINITY;
+         },
+         {}},
         {"radius not a number",
-         [](const ModelContext& m, int32_t n) { someSpheres(m, n); m.spheres[7].r = std::nan(""); }, {}},
-        {"centres outside the cube", [](const ModelContext& m, int32_t n) {
+         [](const ModelContext& m, int32_t n) {
+             someSpheres(m, n);
+             m.spheres[7].r = std::nan("");
+         },
+         {}},
+        {"centres outside the cube",
+         [](const ModelContext& m, int32_t n) {
              someSpheres(m, n);
              m.spheres[3].c[0] = -4.0f;
              m.spheres[8].c[2] = 7.5f;
-         }, {}},
+         },
+         {}},
     };
     for (const Case& c : cases) {
         const int32_t n = CHILD_SPHERES;

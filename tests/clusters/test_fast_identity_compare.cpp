@@ -50,8 +50,7 @@ struct Outcome {
     std::vector<std::vector<int32_t>> members;
 };
 
-Outcome capture(const Sphere* spheres, const Cluster* table, int32_t n, int32_t entries, int32_t K,
-                int32_t biggest)
+Outcome capture(const Sphere* spheres, const Cluster* table, int32_t n, int32_t entries, int32_t K, int32_t biggest)
 {
     Outcome o;
     o.K = K;
@@ -94,10 +93,9 @@ std::string describe(const std::vector<int32_t>& v)
         const Record& b = cells.spheres[s];
         if (!sameRecord(a, b))
             return ::testing::AssertionFailure()
-                   << "sphere " << s << ": clno " << a.clno << " vs " << b.clno << ", clsize " << a.clsize
-                   << " vs " << b.clsize << ", dim " << a.dim << " vs " << b.dim << ", components " << a.comp[0]
-                   << ' ' << a.comp[1] << ' ' << a.comp[2] << " vs " << b.comp[0] << ' ' << b.comp[1] << ' '
-                   << b.comp[2];
+                   << "sphere " << s << ": clno " << a.clno << " vs " << b.clno << ", clsize " << a.clsize << " vs "
+                   << b.clsize << ", dim " << a.dim << " vs " << b.dim << ", components " << a.comp[0] << ' '
+                   << a.comp[1] << ' ' << a.comp[2] << " vs " << b.comp[0] << ' ' << b.comp[1] << ' ' << b.comp[2];
     }
     for (size_t i = 0; i < cells.members.size(); ++i) {
         if (fast.members[i] != cells.members[i])
@@ -125,8 +123,8 @@ IndexList listFor(int32_t n, const CountRun& run)
 {
     const ReferencePartition ref = referenceCount(model.spheres, n);
     if (K != ref.clusters || biggest != ref.biggest)
-        return ::testing::AssertionFailure() << "K " << K << " biggest " << biggest << " vs reference "
-                                             << ref.clusters << " " << ref.biggest;
+        return ::testing::AssertionFailure()
+               << "K " << K << " biggest " << biggest << " vs reference " << ref.clusters << " " << ref.biggest;
     if (canonicalFromLabels(model.spheres, n) != ref.smallest)
         return ::testing::AssertionFailure() << "the partition differs from the reference's";
     if (spanWidth < 0.0)
@@ -139,9 +137,8 @@ IndexList listFor(int32_t n, const CountRun& run)
                 marked.push_back(*std::min_element(model.table[i].members.begin(), model.table[i].members.end()));
         std::sort(marked.begin(), marked.end());
         if (marked != spanning[static_cast<size_t>(k - 1)])
-            return ::testing::AssertionFailure() << "spanning clusters of direction " << k << ": "
-                                                 << describe(marked) << " vs reference "
-                                                 << describe(spanning[static_cast<size_t>(k - 1)]);
+            return ::testing::AssertionFailure() << "spanning clusters of direction " << k << ": " << describe(marked)
+                                                 << " vs reference " << describe(spanning[static_cast<size_t>(k - 1)]);
     }
     return ::testing::AssertionSuccess();
 }
@@ -176,8 +173,8 @@ IndexList listFor(int32_t n, const CountRun& run)
     const Outcome cells = capture(cellSpheres.data(), cellTable.data(), n, entries, count.next - 1, count.biggest);
     resetClusters(cellTable.data(), entries);
     if (count.total != static_cast<int32_t>(all.size()))
-        return ::testing::AssertionFailure() << "the cell-by-cell route counted " << count.total << " of "
-                                             << all.size();
+        return ::testing::AssertionFailure()
+               << "the cell-by-cell route counted " << count.total << " of " << all.size();
     const ::testing::AssertionResult same = compare(fast, cells);
     // The reference counts 1..n.
     const bool everySphere = run.order.empty() || run.order.size() == static_cast<size_t>(n);

@@ -25,8 +25,8 @@ using V = std::vector<int32_t>;
 // sphere: a sphere touches the low face below lo + width and the high face
 // unless below hi - width (each threshold rounded to float); a negative
 // direction turns the sides around, as selectSlab does.
-V spanningSphereBySphere(const Sphere* spheres, const std::vector<int32_t>& members, int32_t k, float lo,
-                         float hi, double width)
+V spanningSphereBySphere(const Sphere* spheres, const std::vector<int32_t>& members, int32_t k, float lo, float hi,
+                         double width)
 {
     const int32_t axis = std::abs(k) - 1;
     std::set<int32_t> low, high;
@@ -48,8 +48,7 @@ V spanningSphereBySphere(const Sphere* spheres, const std::vector<int32_t>& memb
 
 // spanningInDirection against that, on labels as given (not necessarily
 // those of a count), with out holding something already.
-void expectSameSpanning(const ModelContext& model, const std::vector<int32_t>& members, double width,
-                        const char* what)
+void expectSameSpanning(const ModelContext& model, const std::vector<int32_t>& members, double width, const char* what)
 {
     const IndexList list(members.begin(), members.end());
     // A negative direction is not a direction of the cube, but selectSlab
@@ -96,8 +95,18 @@ TEST_F(FastSpanningIdentity, LabelsAsGiven)
 TEST_F(FastSpanningIdentity, CentresAtTheThresholdsAndBeyond)
 {
     const double width = 0.125;
-    const float values[] = {0.0f,   0.125f,  std::nextafter(0.125f, 0.0f), 0.875f, std::nextafter(0.875f, 0.0f),
-                            1.0f,   -0.5f,   1.5f,  std::nanf(""), INFINITY, -INFINITY, 0.5f};
+    const float values[] = {0.0f,
+                            0.125f,
+                            std::nextafter(0.125f, 0.0f),
+                            0.875f,
+                            std::nextafter(0.875f, 0.0f),
+                            1.0f,
+                            -0.5f,
+                            1.5f,
+                            std::nanf(""),
+                            INFINITY,
+                            -INFINITY,
+                            0.5f};
     const int32_t count = static_cast<int32_t>(std::size(values));
     clearSpheres(model, count * count);
     std::vector<int32_t> members;

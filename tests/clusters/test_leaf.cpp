@@ -10,7 +10,6 @@ using namespace glomeran;
 
 namespace {
 
-
 using Leaf = ModelTest;
 
 // The flood fill as plain recursion, to compare the labels with.
@@ -63,45 +62,44 @@ TEST_P(LeafCases, LabelsAndNextNumber)
 
 INSTANTIATE_TEST_SUITE_P(
     Leaf, LeafCases,
-    ::testing::Values(
-        LeafCase{"OneSphere", {{0.5f, 0.5f, 0.5f, 0.1f}}, {}, {4}, 5},
-        LeafCase{"ChainThroughMiddle",
-                 {{0.1f, 0.5f, 0.5f, 0.06f}, {0.2f, 0.5f, 0.5f, 0.06f}, {0.3f, 0.5f, 0.5f, 0.06f}},
-                 {},
-                 {4, 4, 4},
-                 5},
-        // The first and last overlap only through the middle, which comes last.
-        LeafCase{"BridgeLast",
-                 {{0.1f, 0.5f, 0.5f, 0.06f}, {0.3f, 0.5f, 0.5f, 0.06f}, {0.2f, 0.5f, 0.5f, 0.06f}},
-                 {},
-                 {4, 4, 4},
-                 5},
-        LeafCase{"OnlySecondAndThird",
-                 {{0.1f, 0.5f, 0.5f, 0.05f}, {0.5f, 0.5f, 0.5f, 0.05f}, {0.55f, 0.5f, 0.5f, 0.05f}},
-                 {},
-                 {4, 5, 5},
-                 6},
-        // Centres exactly r1 + r2 apart do not overlap.
-        LeafCase{"ExactlyTouching", {{0.0f, 0.0f, 0.0f, 0.25}, {0.5f, 0.0f, 0.0f, 0.25}}, {}, {4, 5}, 6},
-        // A labelled sphere is neither a seed nor reached, so it does not
-        // bridge its two neighbours.
-        LeafCase{"PresetNotReached",
-                 {{0.1f, 0.5f, 0.5f, 0.06f}, {0.2f, 0.5f, 0.5f, 0.06f}, {0.3f, 0.5f, 0.5f, 0.06f}},
-                 {0, 9, 0},
-                 {4, 9, 5},
-                 6},
-        LeafCase{"AllPreset", {{0.1f, 0.5f, 0.5f, 0.06f}, {0.2f, 0.5f, 0.5f, 0.06f}}, {2, 3}, {2, 3}, 4},
-        // Radius 0 never overlaps, not even at the same centre.
-        LeafCase{"ZeroRadiusSameCentre",
-                 {{0.5f, 0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.5f, 0.0f}},
-                 {0, 7, 0},
-                 {4, 7, 5},
-                 6},
-        LeafCase{"SameCentrePositiveRadius",
-                 {{0.5f, 0.5f, 0.5f, 1e-9f}, {0.5f, 0.5f, 0.5f, 1e-9f}, {0.5f, 0.5f, 0.5f, 0.0f}},
-                 {},
-                 {4, 4, 4},
-                 5}),
+    ::testing::Values(LeafCase{"OneSphere", {{0.5f, 0.5f, 0.5f, 0.1f}}, {}, {4}, 5},
+                      LeafCase{"ChainThroughMiddle",
+                               {{0.1f, 0.5f, 0.5f, 0.06f}, {0.2f, 0.5f, 0.5f, 0.06f}, {0.3f, 0.5f, 0.5f, 0.06f}},
+                               {},
+                               {4, 4, 4},
+                               5},
+                      // The first and last overlap only through the middle, which comes last.
+                      LeafCase{"BridgeLast",
+                               {{0.1f, 0.5f, 0.5f, 0.06f}, {0.3f, 0.5f, 0.5f, 0.06f}, {0.2f, 0.5f, 0.5f, 0.06f}},
+                               {},
+                               {4, 4, 4},
+                               5},
+                      LeafCase{"OnlySecondAndThird",
+                               {{0.1f, 0.5f, 0.5f, 0.05f}, {0.5f, 0.5f, 0.5f, 0.05f}, {0.55f, 0.5f, 0.5f, 0.05f}},
+                               {},
+                               {4, 5, 5},
+                               6},
+                      // Centres exactly r1 + r2 apart do not overlap.
+                      LeafCase{"ExactlyTouching", {{0.0f, 0.0f, 0.0f, 0.25}, {0.5f, 0.0f, 0.0f, 0.25}}, {}, {4, 5}, 6},
+                      // A labelled sphere is neither a seed nor reached, so it does not
+                      // bridge its two neighbours.
+                      LeafCase{"PresetNotReached",
+                               {{0.1f, 0.5f, 0.5f, 0.06f}, {0.2f, 0.5f, 0.5f, 0.06f}, {0.3f, 0.5f, 0.5f, 0.06f}},
+                               {0, 9, 0},
+                               {4, 9, 5},
+                               6},
+                      LeafCase{"AllPreset", {{0.1f, 0.5f, 0.5f, 0.06f}, {0.2f, 0.5f, 0.5f, 0.06f}}, {2, 3}, {2, 3}, 4},
+                      // Radius 0 never overlaps, not even at the same centre.
+                      LeafCase{"ZeroRadiusSameCentre",
+                               {{0.5f, 0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.5f, 0.0f}},
+                               {0, 7, 0},
+                               {4, 7, 5},
+                               6},
+                      LeafCase{"SameCentrePositiveRadius",
+                               {{0.5f, 0.5f, 0.5f, 1e-9f}, {0.5f, 0.5f, 0.5f, 1e-9f}, {0.5f, 0.5f, 0.5f, 0.0f}},
+                               {},
+                               {4, 4, 4},
+                               5}),
     [](const ::testing::TestParamInfo<LeafCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Leaf, EmptyListReturnsFirst)

@@ -12,8 +12,6 @@ using namespace glomeran;
 
 namespace {
 
-
-
 std::vector<const int32_t*> addresses(const IndexList& list)
 {
     std::vector<const int32_t*> out;

@@ -8,13 +8,12 @@
 #include "fixtures.h"
 #include "model/params.h"
 #include "spanning/spanning.h"
-#include "support/reference_count.h"
 #include "support/model_test.h"
+#include "support/reference_count.h"
 
 using namespace glomeran;
 
 namespace {
-
 
 using Property = ModelTest;
 
@@ -23,8 +22,9 @@ std::vector<int32_t> spanningFromBits(const ModelContext& model, int32_t n, int3
 {
     std::vector<int32_t> smallest(static_cast<size_t>(K) + 1, 0);
     for (int32_t i = 1; i <= K; ++i)
-        smallest[i] = model.table[i].members.empty() ? 0 : *std::min_element(model.table[i].members.begin(),
-                                                                                model.table[i].members.end());
+        smallest[i] = model.table[i].members.empty()
+                          ? 0
+                          : *std::min_element(model.table[i].members.begin(), model.table[i].members.end());
     std::vector<int32_t> out;
     for (int32_t i = 1; i <= K; ++i)
         if (model.table[i].dirbits & (1 << (k - 1)))

@@ -6,14 +6,13 @@
 
 #include "fixtures.h"
 #include "model/params.h"
+#include "support/model_test.h"
 #include "support/reference_count.h"
 #include "support/union_find_count.h"
-#include "support/model_test.h"
 
 using namespace glomeran;
 
 namespace {
-
 
 using ReferenceCount = ModelTest;
 using UnionFindYardstick = ModelTest;
@@ -27,10 +26,10 @@ TEST_F(ReferenceCount, HandMadePartition)
     clearSpheres(model, 6);
     place(model, 1, 0.9f, 0.9f, 0.9f, 0.05);
     place(model, 2, 0.1f, 0.1f, 0.1f, 0.05);
-    place(model, 3, 0.18f, 0.1f, 0.1f, 0.05);  // overlaps 2
-    place(model, 4, 0.3f, 0.1f, 0.1f, 0.05);   // apart from 3
+    place(model, 3, 0.18f, 0.1f, 0.1f, 0.05); // overlaps 2
+    place(model, 4, 0.3f, 0.1f, 0.1f, 0.05);  // apart from 3
     place(model, 5, 0.0f, 0.5f, 0.5f, 0.25);
-    place(model, 6, 0.5f, 0.5f, 0.5f, 0.25);   // exactly r1 + r2 from 5: apart
+    place(model, 6, 0.5f, 0.5f, 0.5f, 0.25); // exactly r1 + r2 from 5: apart
     const ReferencePartition ref = referenceCount(model.spheres, 6);
     EXPECT_EQ(ref.smallest, V({0, 1, 2, 2, 4, 5, 6}));
     EXPECT_EQ(ref.size, V({0, 1, 2, 2, 1, 1, 1}));
@@ -57,8 +56,8 @@ TEST_F(ReferenceCount, SpanningByTheFaceRule)
 {
     clearSpheres(model, 4);
     const double R = 0.1;
-    place(model, 1, static_cast<float>(R), 0.05f, 0.5f, R);             // on the low threshold: not touching
-    place(model, 2, static_cast<float>(1.0 - R), 0.95f, 0.5f, R);       // on the high threshold: touching
+    place(model, 1, static_cast<float>(R), 0.05f, 0.5f, R);       // on the low threshold: not touching
+    place(model, 2, static_cast<float>(1.0 - R), 0.95f, 0.5f, R); // on the high threshold: touching
     place(model, 3, 0.05f, 0.5f, 0.5f, R);
     place(model, 4, 0.95f, 0.5f, 0.5f, R);
     ReferencePartition partition;

@@ -13,7 +13,6 @@ using namespace glomeran;
 
 namespace {
 
-
 using CollectClusterNumbers = ModelTest;
 using SpanningInDirection = ModelTest;
 using MarkSpanningClusters = ModelTest;

@@ -14,7 +14,6 @@ using namespace glomeran;
 
 namespace {
 
-
 using Ordering = ModelTest;
 
 void placeZ(const ModelContext& model, std::initializer_list<std::pair<int32_t, float>> spheres)

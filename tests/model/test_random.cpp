@@ -11,7 +11,6 @@ using namespace glomeran;
 
 namespace {
 
-
 using Random = ModelTest;
 
 // The state whose next two outputs are the given pair, if there is one.

@@ -5,9 +5,9 @@
 #include <limits>
 #include <sstream>
 
+#include "clusters/model_context.h"
 #include "model/params.h"
 #include "model/report.h"
-#include "clusters/model_context.h"
 #include "model/sphere.h"
 #include "support/child.h"
 
@@ -160,10 +160,10 @@ TEST(Sphere, OverlapIsStrict)
         bool overlap;
     };
     const Case cases[] = {
-        {vec3(0, 0, 0), vec3(0.5f, 0, 0), 0.25, 0.25, false},      // exactly touching
-        {vec3(0, 0, 0), vec3(0.5f, 0, 0), 0.25, 0.2500001, true},  // a hair closer
+        {vec3(0, 0, 0), vec3(0.5f, 0, 0), 0.25, 0.25, false},          // exactly touching
+        {vec3(0, 0, 0), vec3(0.5f, 0, 0), 0.25, 0.2500001, true},      // a hair closer
         {vec3(0.2f, 0.2f, 0.2f), vec3(0.2f, 0.2f, 0.2f), 0, 0, false}, // radius 0, same place
-        {vec3(0, 0, 0), vec3(0.3f, 0.4f, 0), 0.3, 0.2, false},     // 3-4-5: distance 0.5
+        {vec3(0, 0, 0), vec3(0.3f, 0.4f, 0), 0.3, 0.2, false},         // 3-4-5: distance 0.5
         {vec3(0, 0, 0), vec3(0.3f, 0.4f, 0), 0.3, 0.21, true},
         {vec3(0, 0, 0), vec3(0, 0, 0.1f), std::nan(""), 1.0, false}, // not a number
     };
@@ -191,8 +191,7 @@ TEST(Sphere, OverlapWithMismatchedScratchReports)
     const Sphere a = sphereAt(vec3(0, 0, 0), 0.1);
     CoutCapture capture;
     spheresOverlap(a, a, scratch);
-    EXPECT_EQ(capture.text(),
-              "ERROR: '=' different dimensionality\nERROR: '-=' different dimensionality\n");
+    EXPECT_EQ(capture.text(), "ERROR: '=' different dimensionality\nERROR: '-=' different dimensionality\n");
 }
 
 TEST(Sphere, MaxRadiusOfWalksTheList)

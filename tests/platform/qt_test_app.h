@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
-#include <QWidget>
 #include <QPoint>
 #include <QRect>
-#include <QSize>
 #include <QScreen>
+#include <QSize>
 #include <QString>
 #include <QTemporaryFile>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,8 +89,8 @@ inline bool isDark(QRgb c)
 }
 
 // A mouse event as the window system would deliver it to target.
-inline void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
-                      Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+inline void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons, modifiers);
     QApplication::sendEvent(target, &event);

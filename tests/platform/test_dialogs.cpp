@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "clusters/cluster_table.h"
+#include "modal_watch.h"
 #include "model/random.h"
 #include "model/sphere.h"
-#include "modal_watch.h"
 #include "platform/dialogs.h"
 #include "platform/main_window.h"
 #include "platform/program_model.h"
@@ -68,7 +68,8 @@ TEST_F(DialogTest, ControlsCarryTheirIdsAndTheInfoPictureItsOwnSize)
     EXPECT_EQ(info.windowTitle().toStdString(), "More Infos on https://example.org/glomeran/manual");
     auto* email = qobject_cast<QPushButton*>(info.control(IDC_INFO_EMAIL_BUTTON));
     ASSERT_NE(email, nullptr);
-    EXPECT_EQ(email->text().toStdString(), "4) Please_send_your_\nimpressions and suggestions to:\nglomeran@example.org");
+    EXPECT_EQ(email->text().toStdString(),
+              "4) Please_send_your_\nimpressions and suggestions to:\nglomeran@example.org");
     auto* ok = qobject_cast<QPushButton*>(info.control(2));
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->text().toStdString(), "Just say OK");
@@ -91,10 +92,16 @@ struct Closing {
 TEST_F(DialogTest, EachDialogClosesOnItsOwnIdsOnly)
 {
     const std::vector<Closing> cases = {
-        {IDD_INFO, 1, true},          {IDD_INFO, 2, true},         {IDD_INFO, IDC_STATUS_OK, false},
-        {IDD_INFO, 7, false},         {IDD_EMAIL, 1, true},        {IDD_EMAIL, 2, true},
-        {IDD_EMAIL, IDC_INFO_EMAIL_BUTTON, false},                 {IDD_STATUS, IDC_STATUS_OK, true},
-        {IDD_STATUS, 2, true},        {IDD_STATUS, 1, false},
+        {IDD_INFO, 1, true},
+        {IDD_INFO, 2, true},
+        {IDD_INFO, IDC_STATUS_OK, false},
+        {IDD_INFO, 7, false},
+        {IDD_EMAIL, 1, true},
+        {IDD_EMAIL, 2, true},
+        {IDD_EMAIL, IDC_INFO_EMAIL_BUTTON, false},
+        {IDD_STATUS, IDC_STATUS_OK, true},
+        {IDD_STATUS, 2, true},
+        {IDD_STATUS, 1, false},
     };
     const Settings settings;
     for (const Closing& c : cases) {
@@ -142,21 +149,20 @@ TEST_F(DialogTest, InfoButtonOpensEmailOnTopAndInfoStaysOpen)
     QWidget* emailOwner = nullptr;
     QWidget* info = nullptr;
     int result = -1;
-    const std::vector<int> opened = dialogsOpenedDuring([&] { result = runInfoDialog(nullptr); },
-                                                        [&](TemplateDialog& d) {
-                                                            if (d.dialogTemplate().id == IDD_INFO) {
-                                                                info = &d;
-                                                                // Through the button itself.
-                                                                qobject_cast<QPushButton*>(
-                                                                    d.control(IDC_INFO_EMAIL_BUTTON))
-                                                                    ->click();
-                                                                infoOpenAfterEmail = d.isVisible();
-                                                                d.sendCommand(2);
-                                                            } else {
-                                                                emailOwner = d.parentWidget();
-                                                                d.sendCommand(2);
-                                                            }
-                                                        });
+    const std::vector<int> opened =
+        dialogsOpenedDuring([&] { result = runInfoDialog(nullptr); },
+                            [&](TemplateDialog& d) {
+                                if (d.dialogTemplate().id == IDD_INFO) {
+                                    info = &d;
+                                    // Through the button itself.
+                                    qobject_cast<QPushButton*>(d.control(IDC_INFO_EMAIL_BUTTON))->click();
+                                    infoOpenAfterEmail = d.isVisible();
+                                    d.sendCommand(2);
+                                } else {
+                                    emailOwner = d.parentWidget();
+                                    d.sendCommand(2);
+                                }
+                            });
     EXPECT_EQ(opened, (std::vector<int>{IDD_INFO, IDD_EMAIL}));
     EXPECT_EQ(emailOwner, info);
     EXPECT_TRUE(infoOpenAfterEmail);
@@ -340,9 +346,9 @@ TEST_F(DialogTest, InfoPictureIsTheDepthViewAndLeavesTheModelAsItWas)
     EXPECT_GT(countPixels(picture, picture.rect(), [](QRgb c) { return c == 0x000000; }), 10000);
     EXPECT_GT(countPixels(picture, picture.rect(), [](QRgb c) { return c == 0x969696; }), 1000);
     // Only those three colours.
-    EXPECT_EQ(countPixels(picture, picture.rect(),
-                          [](QRgb c) { return c != 0x0000ff && c != 0x000000 && c != 0x969696; }),
-              0);
+    EXPECT_EQ(
+        countPixels(picture, picture.rect(), [](QRgb c) { return c != 0x0000ff && c != 0x000000 && c != 0x969696; }),
+        0);
 }
 
 } // namespace

@@ -183,9 +183,9 @@ TEST(ImageSurfaceEllipse, ShapesOfTheSameSizeDrawTheSameWhateverCameBefore)
         int32_t pen;
     };
     const Shape shapes[] = {
-        {0, 3, 4, 21, 13, PenStyle::Solid, 1}, {0, 40, 4, 21, 13, PenStyle::Null, 1},
-        {0, 3, 30, 21, 13, PenStyle::Solid, 3}, {1, 40, 30, 21, 13, PenStyle::Solid, 1},
-        {2, 70, 4, 21, 13, PenStyle::Solid, 1}, {0, 70, 30, 21, 14, PenStyle::Solid, 1},
+        {0, 3, 4, 21, 13, PenStyle::Solid, 1},   {0, 40, 4, 21, 13, PenStyle::Null, 1},
+        {0, 3, 30, 21, 13, PenStyle::Solid, 3},  {1, 40, 30, 21, 13, PenStyle::Solid, 1},
+        {2, 70, 4, 21, 13, PenStyle::Solid, 1},  {0, 70, 30, 21, 14, PenStyle::Solid, 1},
         {0, 100, 4, 13, 21, PenStyle::Solid, 1}, {0, 100, 30, 21, 13, PenStyle::Solid, 1},
     };
     QImage shared = blankImage(130, 60);
@@ -213,11 +213,11 @@ TEST(ImageSurfaceRoundRect, CornersAreRoundedByTheCornerEllipse)
     ImageSurface dc(image);
     selectPenAndBrush(dc, PenStyle::Solid, 1);
     dc.RoundRect(10, 10, 110, 70, 20, 20);
-    EXPECT_EQ(at(image, 10, 10), BACKGROUND);  // the cut corner
+    EXPECT_EQ(at(image, 10, 10), BACKGROUND); // the cut corner
     EXPECT_EQ(at(image, 109, 69), BACKGROUND);
-    EXPECT_EQ(at(image, 20, 10), PEN_RGB);     // straight top edge past the corner
-    EXPECT_EQ(at(image, 10, 40), PEN_RGB);     // straight left edge
-    EXPECT_EQ(at(image, 13, 13), PEN_RGB);     // on the rounding
+    EXPECT_EQ(at(image, 20, 10), PEN_RGB); // straight top edge past the corner
+    EXPECT_EQ(at(image, 10, 40), PEN_RGB); // straight left edge
+    EXPECT_EQ(at(image, 13, 13), PEN_RGB); // on the rounding
     EXPECT_EQ(at(image, 60, 40), BRUSH_RGB);
     // The rounding reaches the side 10 rows (half the corner) down.
     EXPECT_EQ(at(image, 10, 15), BACKGROUND);
@@ -292,8 +292,8 @@ TEST(ImageSurfaceLines, LeaveOutTheLastPointAndFollowTheCurrentPosition)
     ImageSurface dc(image);
     dc.SelectObject(dc.CreatePen(PenStyle::Solid, 1, PEN_COLOUR));
     dc.MoveToEx(2, 3);
-    dc.LineTo(7, 3);  // 2..6 of row 3
-    dc.LineTo(7, 8);  // 3..7 of column 7, from where the last line ended
+    dc.LineTo(7, 3); // 2..6 of row 3
+    dc.LineTo(7, 8); // 3..7 of column 7, from where the last line ended
     dc.MoveToEx(10, 10);
     dc.LineTo(14, 14); // the diagonal 10..13
     std::vector<std::pair<int, int>> drawn;
@@ -301,9 +301,8 @@ TEST(ImageSurfaceLines, LeaveOutTheLastPointAndFollowTheCurrentPosition)
         for (int x = 0; x < 20; ++x)
             if (at(image, x, y) != BACKGROUND)
                 drawn.emplace_back(x, y);
-    const std::vector<std::pair<int, int>> expected = {
-        {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}, {7, 4}, {7, 5},
-        {7, 6}, {7, 7}, {10, 10}, {11, 11}, {12, 12}, {13, 13}};
+    const std::vector<std::pair<int, int>> expected = {{2, 3}, {3, 3}, {4, 3}, {5, 3},   {6, 3},   {7, 3},   {7, 4},
+                                                       {7, 5}, {7, 6}, {7, 7}, {10, 10}, {11, 11}, {12, 12}, {13, 13}};
     EXPECT_EQ(drawn, expected);
 
     dc.SelectObject(dc.CreatePen(PenStyle::Null, 1, PEN_COLOUR));
@@ -343,9 +342,9 @@ TEST(ImageSurfaceObjects, StockObjectsDeletionAndTheNullObject)
     dc.SelectObject(dc.GetStockObject(StockObject::GrayBrush));
     const DrawObject pen = dc.CreatePen(PenStyle::Solid, 1, PEN_COLOUR);
     dc.SelectObject(pen);
-    dc.DeleteObject(pen); // the surface keeps drawing with what was selected
-    dc.SelectObject(0);   // a failed creation's null object changes nothing
-    dc.SelectObject(pen); // neither does a deleted one
+    dc.DeleteObject(pen);                                       // the surface keeps drawing with what was selected
+    dc.SelectObject(0);                                         // a failed creation's null object changes nothing
+    dc.SelectObject(pen);                                       // neither does a deleted one
     dc.DeleteObject(dc.GetStockObject(StockObject::GrayBrush)); // stock objects stay
     dc.Rectangle(0, 0, 5, 5);
     EXPECT_EQ(at(image, 0, 0), PEN_RGB);
@@ -439,8 +438,8 @@ TEST(ImageSurfaceText, WithAnApplicationTextIsBlackOnWhiteAtItsTopLeftCorner)
                 else if (qGray(p) < 64)
                     ++black;
             }
-        std::printf("%d %d %d %d %d %d\n", damaged.left, damaged.top, damaged.bottom <= 40, black > 20,
-                    white > 100, outside);
+        std::printf("%d %d %d %d %d %d\n", damaged.left, damaged.top, damaged.bottom <= 40, black > 20, white > 100,
+                    outside);
     });
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "20 10 1 1 1 0\n");

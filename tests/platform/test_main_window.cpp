@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "expected_menu.h"
+#include "modal_watch.h"
 #include "model/pause.h"
 #include "model/sphere.h"
-#include "modal_watch.h"
 #include "platform/main_window.h"
 #include "qt_test_app.h"
 #include "resources/ids.h"
@@ -139,12 +139,8 @@ TEST_F(MainWindowTest, TypedQuestionMarkOrSlashOpensInfoWhateverTheKey)
     };
     // The key codes are what other layouts produce for these characters.
     const std::vector<Typed> cases = {
-        {Qt::Key_Question, "?", true},
-        {Qt::Key_Slash, "/", true},
-        {Qt::Key_Comma, "?", true},
-        {Qt::Key_7, "/", true},
-        {Qt::Key_Slash, "-", false},
-        {Qt::Key_I, "i", false},
+        {Qt::Key_Question, "?", true}, {Qt::Key_Slash, "/", true},  {Qt::Key_Comma, "?", true},
+        {Qt::Key_7, "/", true},        {Qt::Key_Slash, "-", false}, {Qt::Key_I, "i", false},
     };
     for (const Typed& t : cases) {
         const std::vector<int> opened =
@@ -222,8 +218,8 @@ TEST_F(MainWindowTest, AWindowResizedBeyondTheScreensStaysWithinTheirSize)
         QSize asked;
         QSize got;
     };
-    for (const Case& c : {Case{{6000, 5000}, desktop}, Case{{5000, 900}, {2600, 900}},
-                          Case{{2000, 3000}, {2000, 1400}}, Case{{900, 600}, {900, 600}}}) {
+    for (const Case& c : {Case{{6000, 5000}, desktop}, Case{{5000, 900}, {2600, 900}}, Case{{2000, 3000}, {2000, 1400}},
+                          Case{{900, 600}, {900, 600}}}) {
         window->resize(c.asked);
         QApplication::processEvents();
         EXPECT_EQ(window->size(), c.got) << c.asked.width() << " x " << c.asked.height();
@@ -279,8 +275,7 @@ TEST_F(MainWindowTest, AClientAreaBeyondTheScreensKeepsItsImageAtTheirSizeAndIsW
                           [](QRgb c) { return c != WHITE; }),
               0);
     drag(QPoint(100, 100), QPoint(400, 400));
-    EXPECT_GT(countPixels(client->image(), QRect(100, 100, 300, 300), [](QRgb c) { return c == LIGHT_BLUE; }),
-              30000);
+    EXPECT_GT(countPixels(client->image(), QRect(100, 100, 300, 300), [](QRgb c) { return c == LIGHT_BLUE; }), 30000);
 }
 
 TEST_F(MainWindowTest, DraggedBoxGetsTheClusterViewAndNothingOutsideIt)
@@ -304,8 +299,8 @@ TEST_F(MainWindowTest, DraggedBoxGetsTheClusterViewAndNothingOutsideIt)
                           [](QRgb c) { return c != LIGHT_BLUE && (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c)); }),
               0);
     // Thrown spheres all over the box, not a heap in one place.
-    for (const QRect& quarter : {QRect(101, 51, 199, 149), QRect(300, 51, 199, 149), QRect(101, 200, 199, 149),
-                                 QRect(300, 200, 199, 149)})
+    for (const QRect& quarter :
+         {QRect(101, 51, 199, 149), QRect(300, 51, 199, 149), QRect(101, 200, 199, 149), QRect(300, 200, 199, 149)})
         EXPECT_GT(countPixels(image, quarter, [](QRgb c) { return c != LIGHT_BLUE; }), 1500);
     // The box's edge is the view's outline (a few small discs may cross it).
     const auto black = [](QRgb c) { return c == BLACK; };
@@ -369,8 +364,8 @@ TEST_F(MainWindowTest, PositionsOutsideTheClientAreaAreClampedToIt)
         uint16_t expected;
     };
     const std::vector<Case> cases = {
-        {50, 700, 50}, {0, 700, 0}, {-1, 700, 0}, {-40000, 700, 0}, {700, 700, 700},
-        {701, 700, 700}, {90000, 100000, 65535}, {5, 0, 0},
+        {50, 700, 50},   {0, 700, 0},     {-1, 700, 0},           {-40000, 700, 0},
+        {700, 700, 700}, {701, 700, 700}, {90000, 100000, 65535}, {5, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ClientArea::clampCoordinate(c.value, c.extent), c.expected) << c.value << " in " << c.extent;

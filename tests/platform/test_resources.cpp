@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "expected_menu.h"
 #include "resources/dialogs.h"
 #include "resources/icons.h"
 #include "resources/ids.h"
 #include "resources/menu.h"
 #include "resources/strings.h"
-#include "expected_menu.h"
 
 using namespace glomeran;
 

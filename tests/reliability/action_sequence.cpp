@@ -17,33 +17,90 @@
 namespace glomeran {
 
 const std::vector<uint16_t> MENU_COMMANDS = {
-    IDM_INITIALIZE,        IDM_THROW_NEW,         IDM_SPHERES_39,        IDM_SPHERES_312,
-    IDM_SPHERES_625,       IDM_SPHERES_1250,      IDM_SPHERES_2500,      IDM_SPHERES_5000,
-    IDM_SPHERES_10000,     IDM_SPHERES_20000,     IDM_SPHERES_40000,     IDM_SPHERES_80000,
-    IDM_SPHERES_160000,    IDM_RADIUS_025,        IDM_RADIUS_055,        IDM_RADIUS_070,
-    IDM_RADIUS_080,        IDM_RADIUS_090,        IDM_RADIUS_095,        IDM_RADIUS_096,
-    IDM_RADIUS_097,        IDM_RADIUS_098,        IDM_RADIUS_099,        IDM_RADIUS_100,
-    IDM_RADIUS_101,        IDM_RADIUS_102,        IDM_RADIUS_103,        IDM_RADIUS_104,
-    IDM_RADIUS_105,        IDM_RADIUS_110,        IDM_RADIUS_120,        IDM_RADIUS_200,
-    IDM_DRAWLOOPS_1,       IDM_DRAWLOOPS_2,       IDM_DRAWLOOPS_3,       IDM_THROWLOOP_PREP_2D,
-    IDM_THROWLOOP_PREP_3D, IDM_THROWLOOP_ON,      IDM_THROWLOOP_OFF,     IDM_INITIALSHOW_ON,
-    IDM_INITIALSHOW_OFF,   IDM_CLUSTERWISE_ON,    IDM_CLUSTERWISE_OFF,   IDM_SHOW_XY,
-    IDM_SHOW_XZ,           IDM_SHOW_XZZ,          IDM_Z_DECREASING,      IDM_Z_INCREASING,
-    IDM_EFFECT_3D,         IDM_STOP_AT_HALF_ON,   IDM_STOP_AT_HALF_OFF,  IDM_RANDOMLY_ON,
-    IDM_RANDOMLY_OFF,      IDM_PAUSE_BETWEEN_SHOWS, IDM_BIGGEST_ONLY_ON, IDM_BIGGEST_ONLY_OFF,
-    IDM_ALL_SHOWS_OFF,     IDM_RED_SPANNING_OFF,  IDM_RED_SPANNING_ON,   IDM_DRAWN_00625,
-    IDM_DRAWN_0125,        IDM_DRAWN_025,         IDM_DRAWN_050,         IDM_DRAWN_075,
-    IDM_DRAWN_100,         IDM_DRAWN_200,         IDM_CIRCLEPEN_ON,      IDM_CIRCLEPEN_OFF,
-    IDM_PAUSE_EACH_SPHERE, IDM_STATUS,            IDM_DRAW_ELLIPSE,      IDM_DRAW_RECTANGLE,
-    IDM_DRAW_ROUNDRECT,    IDM_BACK_TO_TALLYON,   IDM_INFO,              IDM_EXIT,
+    IDM_INITIALIZE,
+    IDM_THROW_NEW,
+    IDM_SPHERES_39,
+    IDM_SPHERES_312,
+    IDM_SPHERES_625,
+    IDM_SPHERES_1250,
+    IDM_SPHERES_2500,
+    IDM_SPHERES_5000,
+    IDM_SPHERES_10000,
+    IDM_SPHERES_20000,
+    IDM_SPHERES_40000,
+    IDM_SPHERES_80000,
+    IDM_SPHERES_160000,
+    IDM_RADIUS_025,
+    IDM_RADIUS_055,
+    IDM_RADIUS_070,
+    IDM_RADIUS_080,
+    IDM_RADIUS_090,
+    IDM_RADIUS_095,
+    IDM_RADIUS_096,
+    IDM_RADIUS_097,
+    IDM_RADIUS_098,
+    IDM_RADIUS_099,
+    IDM_RADIUS_100,
+    IDM_RADIUS_101,
+    IDM_RADIUS_102,
+    IDM_RADIUS_103,
+    IDM_RADIUS_104,
+    IDM_RADIUS_105,
+    IDM_RADIUS_110,
+    IDM_RADIUS_120,
+    IDM_RADIUS_200,
+    IDM_DRAWLOOPS_1,
+    IDM_DRAWLOOPS_2,
+    IDM_DRAWLOOPS_3,
+    IDM_THROWLOOP_PREP_2D,
+    IDM_THROWLOOP_PREP_3D,
+    IDM_THROWLOOP_ON,
+    IDM_THROWLOOP_OFF,
+    IDM_INITIALSHOW_ON,
+    IDM_INITIALSHOW_OFF,
+    IDM_CLUSTERWISE_ON,
+    IDM_CLUSTERWISE_OFF,
+    IDM_SHOW_XY,
+    IDM_SHOW_XZ,
+    IDM_SHOW_XZZ,
+    IDM_Z_DECREASING,
+    IDM_Z_INCREASING,
+    IDM_EFFECT_3D,
+    IDM_STOP_AT_HALF_ON,
+    IDM_STOP_AT_HALF_OFF,
+    IDM_RANDOMLY_ON,
+    IDM_RANDOMLY_OFF,
+    IDM_PAUSE_BETWEEN_SHOWS,
+    IDM_BIGGEST_ONLY_ON,
+    IDM_BIGGEST_ONLY_OFF,
+    IDM_ALL_SHOWS_OFF,
+    IDM_RED_SPANNING_OFF,
+    IDM_RED_SPANNING_ON,
+    IDM_DRAWN_00625,
+    IDM_DRAWN_0125,
+    IDM_DRAWN_025,
+    IDM_DRAWN_050,
+    IDM_DRAWN_075,
+    IDM_DRAWN_100,
+    IDM_DRAWN_200,
+    IDM_CIRCLEPEN_ON,
+    IDM_CIRCLEPEN_OFF,
+    IDM_PAUSE_EACH_SPHERE,
+    IDM_STATUS,
+    IDM_DRAW_ELLIPSE,
+    IDM_DRAW_RECTANGLE,
+    IDM_DRAW_ROUNDRECT,
+    IDM_BACK_TO_TALLYON,
+    IDM_INFO,
+    IDM_EXIT,
     IDM_EMAIL,
 };
 
 // The gaps of the command range, its ends, the dialogs' control ids and
 // the resource ids: none of them is a command of the main window.
 const std::vector<uint16_t> NOT_COMMANDS = {
-    0,     1,     2,     103,   106,   107,   108,   109,   110,   149,   1008,
-    1012,  32770, 32800, 32813, 32833, 32840, 32850, 32768, 65535, 32767,
+    0,    1,     2,     103,   106,   107,   108,   109,   110,   149,   1008,
+    1012, 32770, 32800, 32813, 32833, 32840, 32850, 32768, 65535, 32767,
 };
 
 const std::vector<uint16_t>& commandChoices()
@@ -79,14 +136,20 @@ struct ByteReader {
 size_t operandBytes(ActionKind kind)
 {
     switch (kind) {
-    case ActionKind::MenuCommand: return 1;
-    case ActionKind::RawCommand: return 2;
+    case ActionKind::MenuCommand:
+        return 1;
+    case ActionKind::RawCommand:
+        return 2;
     case ActionKind::Press:
-    case ActionKind::Move: return 5;
+    case ActionKind::Move:
+        return 5;
     case ActionKind::Release:
-    case ActionKind::Paint: return 0;
-    case ActionKind::Drag: return 9;
-    case ActionKind::KeyAfter: return 1;
+    case ActionKind::Paint:
+        return 0;
+    case ActionKind::Drag:
+        return 9;
+    case ActionKind::KeyAfter:
+        return 1;
     }
     return 0;
 }
@@ -193,8 +256,7 @@ std::string describeAction(const Action& a)
     case ActionKind::Paint:
         return "paint";
     case ActionKind::Drag:
-        return "drag " + xy(a.x, a.y) + " to " + xy(a.x2, a.y2) + " in " + std::to_string(a.count % 4 + 1) +
-               " moves";
+        return "drag " + xy(a.x, a.y) + " to " + xy(a.x2, a.y2) + " in " + std::to_string(a.count % 4 + 1) + " moves";
     case ActionKind::KeyAfter:
         return "key after " + std::to_string(a.count) + " more passes";
     }
@@ -227,8 +289,18 @@ std::string number(int64_t v)
 bool isMenuValueOfN(int32_t n)
 {
     switch (n) {
-    case 0: case 39: case 312: case 625: case 1250: case 2500: case 5000: case 10000: case 20000:
-    case 40000: case 80000: case 160000:
+    case 0:
+    case 39:
+    case 312:
+    case 625:
+    case 1250:
+    case 2500:
+    case 5000:
+    case 10000:
+    case 20000:
+    case 40000:
+    case 80000:
+    case 160000:
         return true;
     default:
         return false;
@@ -516,11 +588,20 @@ std::string SequenceRunner::command(uint16_t id)
 
     WindowAction wanted = WindowAction::None;
     switch (id) {
-    case IDM_INFO: wanted = WindowAction::OpenInfo; break;
-    case IDM_EMAIL: wanted = WindowAction::OpenEmail; break;
-    case IDM_STATUS: wanted = WindowAction::OpenStatus; break;
-    case IDM_EXIT: wanted = WindowAction::Exit; break;
-    default: break;
+    case IDM_INFO:
+        wanted = WindowAction::OpenInfo;
+        break;
+    case IDM_EMAIL:
+        wanted = WindowAction::OpenEmail;
+        break;
+    case IDM_STATUS:
+        wanted = WindowAction::OpenStatus;
+        break;
+    case IDM_EXIT:
+        wanted = WindowAction::Exit;
+        break;
+    default:
+        break;
     }
     if (result.action != wanted)
         return "command " + number(id) + " asks the window for the wrong action";
@@ -719,9 +800,9 @@ std::string SequenceRunner::checkState() const
 {
     const Settings& s = viewer_.settings;
     const BoxSelection& sel = viewer_.selection;
-    for (int32_t flag : {s.clusterViewArmed, s.ellipseArmed, s.rectArmed, s.roundRectArmed, s.pauseBetweenShows,
-                         s.pauseEachSphere, sel.clusterViewRequested, sel.ellipseRequested, sel.rectRequested,
-                         sel.roundRectRequested})
+    for (int32_t flag :
+         {s.clusterViewArmed, s.ellipseArmed, s.rectArmed, s.roundRectArmed, s.pauseBetweenShows, s.pauseEachSphere,
+          sel.clusterViewRequested, sel.ellipseRequested, sel.rectRequested, sel.roundRectRequested})
         if (flag != 0 && flag != 1)
             return "a flag holds " + number(flag);
     if (!isMenuValueOfN(s.numSpheres))

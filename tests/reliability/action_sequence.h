@@ -31,11 +31,11 @@ inline constexpr int ACTION_KIND_COUNT = 8;
 
 struct Action {
     ActionKind kind = ActionKind::Paint;
-    uint16_t id = 0;          // MenuCommand (index), RawCommand (id)
-    uint16_t x = 0, y = 0;    // Press, Move; Drag: where the button goes down
-    uint16_t x2 = 0, y2 = 0;  // Drag: where it comes up
-    uint8_t keys = 0;         // Press, Move: key state bits
-    uint8_t count = 0;        // Drag: moves before the last; KeyAfter: passes - 1
+    uint16_t id = 0;         // MenuCommand (index), RawCommand (id)
+    uint16_t x = 0, y = 0;   // Press, Move; Drag: where the button goes down
+    uint16_t x2 = 0, y2 = 0; // Drag: where it comes up
+    uint8_t keys = 0;        // Press, Move: key state bits
+    uint8_t count = 0;       // Drag: moves before the last; KeyAfter: passes - 1
 };
 
 // Every command id of the menu, then ids that are not commands.

@@ -19,7 +19,9 @@ std::string args(std::initializer_list<int64_t> values)
 
 } // namespace
 
-CheckingSurface::CheckingSurface(DrawSurface* inner) : inner_(inner) {}
+CheckingSurface::CheckingSurface(DrawSurface* inner) : inner_(inner)
+{
+}
 
 CheckingSurface::Kind CheckingSurface::kindOf(DrawObject handle) const
 {

@@ -65,8 +65,7 @@ protected:
     void everyView()
     {
         commands({IDM_SHOW_XY, IDM_SHOW_XZ, IDM_SHOW_XZZ, IDM_RANDOMLY_ON, IDM_Z_DECREASING, IDM_Z_INCREASING,
-                  IDM_EFFECT_3D, IDM_RED_SPANNING_ON, IDM_PAUSE_BETWEEN_SHOWS, IDM_PAUSE_EACH_SPHERE,
-                  IDM_DRAWLOOPS_1});
+                  IDM_EFFECT_3D, IDM_RED_SPANNING_ON, IDM_PAUSE_BETWEEN_SHOWS, IDM_PAUSE_EACH_SPHERE, IDM_DRAWLOOPS_1});
     }
 
     // One pulled box and its paint, as the window makes it; the passes of the

@@ -9,10 +9,10 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,8 +68,8 @@ SizeClass sizeClassOf(uint64_t seed)
 uint16_t sphereCommand(Rng& rng, SizeClass size)
 {
     // Weighted towards the smallest counts, which cost least.
-    static const uint16_t small[] = {IDM_SPHERES_39,  IDM_SPHERES_39,  IDM_SPHERES_39,   IDM_SPHERES_312,
-                                     IDM_SPHERES_312, IDM_SPHERES_312, IDM_SPHERES_625,  IDM_SPHERES_625,
+    static const uint16_t small[] = {IDM_SPHERES_39,   IDM_SPHERES_39,  IDM_SPHERES_39,  IDM_SPHERES_312,
+                                     IDM_SPHERES_312,  IDM_SPHERES_312, IDM_SPHERES_625, IDM_SPHERES_625,
                                      IDM_SPHERES_1250, IDM_SPHERES_2500};
     static const uint16_t medium[] = {IDM_SPHERES_5000, IDM_SPHERES_10000, IDM_SPHERES_20000};
     static const uint16_t huge[] = {IDM_SPHERES_40000, IDM_SPHERES_80000, IDM_SPHERES_160000};
@@ -83,9 +83,17 @@ uint16_t sphereCommand(Rng& rng, SizeClass size)
 bool isSphereCommand(uint16_t id)
 {
     switch (id) {
-    case IDM_SPHERES_39: case IDM_SPHERES_312: case IDM_SPHERES_625: case IDM_SPHERES_1250:
-    case IDM_SPHERES_2500: case IDM_SPHERES_5000: case IDM_SPHERES_10000: case IDM_SPHERES_20000:
-    case IDM_SPHERES_40000: case IDM_SPHERES_80000: case IDM_SPHERES_160000:
+    case IDM_SPHERES_39:
+    case IDM_SPHERES_312:
+    case IDM_SPHERES_625:
+    case IDM_SPHERES_1250:
+    case IDM_SPHERES_2500:
+    case IDM_SPHERES_5000:
+    case IDM_SPHERES_10000:
+    case IDM_SPHERES_20000:
+    case IDM_SPHERES_40000:
+    case IDM_SPHERES_80000:
+    case IDM_SPHERES_160000:
         return true;
     default:
         return false;
@@ -193,9 +201,9 @@ std::vector<Action> randomSequence(uint64_t seed)
                 id = sphereCommand(rng, size);
             actions.push_back(commandAction(id));
         } else if (pick < 42) {
-            actions.push_back(Action{ActionKind::MenuCommand,
-                                     static_cast<uint16_t>(MENU_COMMANDS.size() +
-                                                           rng.below(static_cast<uint32_t>(NOT_COMMANDS.size())))});
+            actions.push_back(Action{
+                ActionKind::MenuCommand,
+                static_cast<uint16_t>(MENU_COMMANDS.size() + rng.below(static_cast<uint32_t>(NOT_COMMANDS.size())))});
         } else if (pick < 44) {
             actions.push_back(Action{ActionKind::RawCommand, static_cast<uint16_t>(rng.below(65536))});
         } else if (pick < 68) {
@@ -300,8 +308,7 @@ private:
                 if (skipped && x == skipLeft)
                     x = skipRight;
                 if (x < WINDOW_W && rowA[x] != rowB[x])
-                    return std::string(what) + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                           ") differs";
+                    return std::string(what) + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs";
             }
         }
         return {};
@@ -333,8 +340,7 @@ struct Totals {
 };
 
 // One sequence from the program's start; an empty string when it held.
-std::string runSequence(const ModelContext& model, uint64_t seed, bool verbose, Totals& totals,
-                        TouchedSpheres& touched)
+std::string runSequence(const ModelContext& model, uint64_t seed, bool verbose, Totals& totals, TouchedSpheres& touched)
 {
     const std::vector<Action> actions = randomSequence(seed);
     restoreProgramStart(model, touched);
@@ -392,8 +398,8 @@ TEST_P(RandomSequences, KeepCountBoxObjectsAndPixelsSound)
             ADD_FAILURE() << "seed " << seed << ": " << fault;
         }
     }
-    std::printf("%d sequences, %lld steps, %lld runs, %lld throw-loop passes, %lld drawing calls\n",
-                totals.sequences, static_cast<long long>(totals.steps), static_cast<long long>(totals.runs),
+    std::printf("%d sequences, %lld steps, %lld runs, %lld throw-loop passes, %lld drawing calls\n", totals.sequences,
+                static_cast<long long>(totals.steps), static_cast<long long>(totals.runs),
                 static_cast<long long>(totals.passes), static_cast<long long>(totals.drawingCalls));
     // The mix must really reach the runs and the throw loop.
     if (count >= DEFAULT_SEQUENCES) {

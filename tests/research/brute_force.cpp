@@ -67,7 +67,8 @@ BruteCount bruteCount(const std::vector<Centre>& centres, double R, Boundary bou
                     queue.push_back(e.to);
                 } else {
                     for (int32_t k = 0; k < 3; ++k)
-                        wraps[k] = wraps[k] || expected[static_cast<size_t>(k)] != image[static_cast<size_t>(e.to)][static_cast<size_t>(k)];
+                        wraps[k] = wraps[k] || expected[static_cast<size_t>(k)] !=
+                                                   image[static_cast<size_t>(e.to)][static_cast<size_t>(k)];
                 }
             }
         }
@@ -111,7 +112,6 @@ std::vector<Centre> mixedConfiguration(uint32_t seed, int32_t N)
     }
     return c;
 }
-
 
 BruteCount viewerCount(const std::vector<Centre>& centres, double R)
 {

@@ -46,8 +46,8 @@ TEST(ClusterCount, AgreesWithEveryPairTestedOnSmallConfigurations)
             // Radii from far below to far above the critical one, and the
             // large radii of few spheres where cells are few.
             const double R = criticalRadius(N, 1.0f, 3) * (0.3 + 0.4 * (seed % 25));
-            const std::string what = std::string(boundaryName(b)) + " seed " + std::to_string(seed) +
-                                     " N " + std::to_string(N) + " R " + std::to_string(R);
+            const std::string what = std::string(boundaryName(b)) + " seed " + std::to_string(seed) + " N " +
+                                     std::to_string(N) + " R " + std::to_string(R);
             const ClusterCount got = countClusters(c, R, b, ws);
             const BruteCount expected = bruteCount(c, R, b);
             expectSameCount(got, expected, what.c_str());

@@ -45,8 +45,8 @@ TEST(Series, ClassicPassesAreTheViewersSeries)
         int32_t N;
         uint64_t pass;
     };
-    for (const Case& c : {Case{4, 2500, 1}, Case{4, 2500, 2}, Case{4, 39, 5}, Case{123456789, 160000, 2},
-                          Case{0, 1, 7}, Case{4294967295u, 20000, 3}}) {
+    for (const Case& c : {Case{4, 2500, 1}, Case{4, 2500, 2}, Case{4, 39, 5}, Case{123456789, 160000, 2}, Case{0, 1, 7},
+                          Case{4294967295u, 20000, 3}}) {
         std::vector<Centre> jumped;
         throwPass(GeneratorKind::Classic, c.seed, c.pass, c.N, jumped);
         EXPECT_TRUE(samePass(jumped, viewerPass(c.seed, c.pass, c.N)))

@@ -122,15 +122,15 @@ TEST(Summary, CountTalliesGiveFractionsMeansAndTheMeanClusterSize)
     const std::string out = formatCountSummary(s);
     const std::vector<std::string> f = rowsOf(out).at(0);
     ASSERT_EQ(f.size(), 25u) << out;
-    EXPECT_EQ(f[5], "2");     // passes
-    EXPECT_EQ(f[6], "0.5");   // p_x
-    EXPECT_EQ(f[9], "0");     // p_y
-    EXPECT_EQ(f[15], "0.5");  // p_any
-    EXPECT_EQ(f[18], "0");    // p_all
-    EXPECT_EQ(f[21], "6.5");  // mean_clusters
-    EXPECT_EQ(f[22], "3.5");  // mean_biggest
+    EXPECT_EQ(f[5], "2");                      // passes
+    EXPECT_EQ(f[6], "0.5");                    // p_x
+    EXPECT_EQ(f[9], "0");                      // p_y
+    EXPECT_EQ(f[15], "0.5");                   // p_any
+    EXPECT_EQ(f[18], "0");                     // p_all
+    EXPECT_EQ(f[21], "6.5");                   // mean_clusters
+    EXPECT_EQ(f[22], "3.5");                   // mean_biggest
     EXPECT_EQ(f[23], formatReal(19.0 / 13.0)); // (10 + 9) / ((10 - 6) + (10 - 1))
-    EXPECT_EQ(f[24], "0.34999999999999998"); // 7 / 20
+    EXPECT_EQ(f[24], "0.34999999999999998");   // 7 / 20
 }
 
 // Tables written as a run writes them, in a scratch directory.

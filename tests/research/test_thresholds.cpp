@@ -59,8 +59,8 @@ TEST(Thresholds, AgreeWithTheCountOnFewSpheres)
         for (int32_t N = 1; N <= 39; ++N)
             for (uint32_t seed = 1; seed <= 6; ++seed)
                 expectThresholdsAgreeWithCounts(mixedConfiguration(seed * 1000 + static_cast<uint32_t>(N), N), b,
-                                                std::string(boundaryName(b)) + " N " + std::to_string(N) +
-                                                    " seed " + std::to_string(seed));
+                                                std::string(boundaryName(b)) + " N " + std::to_string(N) + " seed " +
+                                                    std::to_string(seed));
 }
 
 TEST(Thresholds, AgreeWithTheCountOnSeriesPasses)
@@ -72,8 +72,8 @@ TEST(Thresholds, AgreeWithTheCountOnSeriesPasses)
                 throwPass(GeneratorKind::Classic, 4, pass, N, c);
                 if (b == Boundary::Periodic)
                     wrapIntoUnitCube(c);
-                expectThresholdsAgreeWithCounts(c, b, std::string(boundaryName(b)) + " N " + std::to_string(N) +
-                                                          " pass " + std::to_string(pass));
+                expectThresholdsAgreeWithCounts(
+                    c, b, std::string(boundaryName(b)) + " N " + std::to_string(N) + " pass " + std::to_string(pass));
             }
 }
 

@@ -7,9 +7,9 @@
 namespace glomeran {
 
 struct ChildResult {
-    int exitCode = -1;      // -1 when the child did not exit normally
-    int signal = 0;         // the signal that ended it, if any
-    std::string out;        // everything it wrote to standard output
+    int exitCode = -1; // -1 when the child did not exit normally
+    int signal = 0;    // the signal that ended it, if any
+    std::string out;   // everything it wrote to standard output
 };
 
 // Runs body in a forked child and collects its standard output and exit

@@ -60,9 +60,8 @@ DrawObject RecordingSurface::CreateSolidBrush(Colour colour)
 
 DrawObject RecordingSurface::CreatePen(PenStyle style, int32_t width, Colour colour)
 {
-    const std::string d = style == PenStyle::Null
-                              ? std::string("pen null")
-                              : "pen solid " + std::to_string(width) + " " + describeColour(colour);
+    const std::string d = style == PenStyle::Null ? std::string("pen null")
+                                                  : "pen solid " + std::to_string(width) + " " + describeColour(colour);
     const DrawObject h = add(Object{true, style, width, colour, false, true, d});
     record("CreatePen", {width},
            std::string("CreatePen(") + (style == PenStyle::Null ? "Null" : "Solid") + ", " + std::to_string(width) +
@@ -75,9 +74,18 @@ DrawObject RecordingSurface::GetStockObject(StockObject which)
     DrawObject h = 0;
     const char* name = "";
     switch (which) {
-    case StockObject::GrayBrush: h = STOCK_GRAY_BRUSH; name = "GrayBrush"; break;
-    case StockObject::WhiteBrush: h = STOCK_WHITE_BRUSH; name = "WhiteBrush"; break;
-    case StockObject::BlackPen: h = STOCK_BLACK_PEN; name = "BlackPen"; break;
+    case StockObject::GrayBrush:
+        h = STOCK_GRAY_BRUSH;
+        name = "GrayBrush";
+        break;
+    case StockObject::WhiteBrush:
+        h = STOCK_WHITE_BRUSH;
+        name = "WhiteBrush";
+        break;
+    case StockObject::BlackPen:
+        h = STOCK_BLACK_PEN;
+        name = "BlackPen";
+        break;
     }
     record("GetStockObject", {}, std::string("GetStockObject(") + name + ")");
     return h;

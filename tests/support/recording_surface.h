@@ -45,8 +45,7 @@ public:
     void SetROP2(RopMode mode) override;
     void Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     void Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
-    void RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t cornerW,
-                   int32_t cornerH) override;
+    void RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t cornerW, int32_t cornerH) override;
     void MoveToEx(int32_t x, int32_t y) override;
     void LineTo(int32_t x, int32_t y) override;
     void TextOut(int32_t x, int32_t y, const std::string& text) override;

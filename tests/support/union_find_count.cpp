@@ -146,8 +146,14 @@ UnionFindResult unionFindCount(const Sphere* spheres, int32_t N, UnionFindWorksp
     if (rmax > 0.0) {
         const double sum = rmax + rmax;
         w.hits.resize(static_cast<size_t>(N) + SLACK);
-        const Scan scanner{w.x.data(), w.y.data(), w.z.data(), w.radius.data(), Sets{w.parent.data(), w.size.data(), nullptr},
-                           sum * sum,  preLimits(sum * sum), w.hits.data()};
+        const Scan scanner{w.x.data(),
+                           w.y.data(),
+                           w.z.data(),
+                           w.radius.data(),
+                           Sets{w.parent.data(), w.size.data(), nullptr},
+                           sum * sum,
+                           preLimits(sum * sum),
+                           w.hits.data()};
         double cellVolume = 1.0;
         for (int32_t k = 0; k < d; ++k)
             cellVolume *= scale[k] > 0.0 ? 1.0 / scale[k] : reach;

@@ -19,10 +19,10 @@ std::string describe(const Settings& s)
       << s.showXZ << "\nshowXZZ " << s.showXZZ << "\nshowRandomly " << s.showRandomly << "\nshowZDecreasing "
       << s.showZDecreasing << "\nshowZIncreasing " << s.showZIncreasing << "\neffect3D " << s.effect3D
       << "\nstopAtHalf " << s.stopAtHalf << "\npauseBetweenShows " << s.pauseBetweenShows << "\npauseEachSphere "
-      << s.pauseEachSphere << "\nbiggestOnly " << s.biggestOnly << "\nredSpanning " << s.redSpanning
-      << "\ncirclePen " << s.circlePen << "\nclusterViewArmed " << s.clusterViewArmed << "\nellipseArmed "
-      << s.ellipseArmed << "\nrectArmed " << s.rectArmed << "\nroundRectArmed " << s.roundRectArmed
-      << "\ncountIsCurrent " << s.countIsCurrent << "\nspanningIsCurrent " << s.spanningIsCurrent << "\n";
+      << s.pauseEachSphere << "\nbiggestOnly " << s.biggestOnly << "\nredSpanning " << s.redSpanning << "\ncirclePen "
+      << s.circlePen << "\nclusterViewArmed " << s.clusterViewArmed << "\nellipseArmed " << s.ellipseArmed
+      << "\nrectArmed " << s.rectArmed << "\nroundRectArmed " << s.roundRectArmed << "\ncountIsCurrent "
+      << s.countIsCurrent << "\nspanningIsCurrent " << s.spanningIsCurrent << "\n";
     return o.str();
 }
 
@@ -109,10 +109,9 @@ std::vector<CommandCase> commandCases()
     const WindowAction none = WindowAction::None;
     std::vector<CommandCase> c;
     const std::pair<uint16_t, int32_t> counts[] = {
-        {IDM_SPHERES_39, 39},       {IDM_SPHERES_312, 312},     {IDM_SPHERES_625, 625},
-        {IDM_SPHERES_1250, 1250},   {IDM_SPHERES_2500, 2500},   {IDM_SPHERES_5000, 5000},
-        {IDM_SPHERES_10000, 10000}, {IDM_SPHERES_20000, 20000}, {IDM_SPHERES_40000, 40000},
-        {IDM_SPHERES_80000, 80000}, {IDM_SPHERES_160000, 160000}};
+        {IDM_SPHERES_39, 39},       {IDM_SPHERES_312, 312},     {IDM_SPHERES_625, 625},      {IDM_SPHERES_1250, 1250},
+        {IDM_SPHERES_2500, 2500},   {IDM_SPHERES_5000, 5000},   {IDM_SPHERES_10000, 10000},  {IDM_SPHERES_20000, 20000},
+        {IDM_SPHERES_40000, 40000}, {IDM_SPHERES_80000, 80000}, {IDM_SPHERES_160000, 160000}};
     for (auto [id, n] : counts)
         c.push_back({id, false, parameter([n = n](Settings& s) { s.numSpheres = n; }), none});
     const std::pair<uint16_t, double> radii[] = {
@@ -123,10 +122,9 @@ std::vector<CommandCase> commandCases()
         {IDM_RADIUS_110, 1.10}, {IDM_RADIUS_120, 1.20}, {IDM_RADIUS_200, 2.00}};
     for (auto [id, f] : radii)
         c.push_back({id, false, parameter([f = f](Settings& s) { s.radiusFactor = f; }), none});
-    const std::pair<uint16_t, double> drawn[] = {{IDM_DRAWN_00625, 0.0625}, {IDM_DRAWN_0125, 0.125},
-                                                 {IDM_DRAWN_025, 0.25},     {IDM_DRAWN_050, 0.5},
-                                                 {IDM_DRAWN_075, 0.75},     {IDM_DRAWN_100, 1.0},
-                                                 {IDM_DRAWN_200, 2.0}};
+    const std::pair<uint16_t, double> drawn[] = {
+        {IDM_DRAWN_00625, 0.0625}, {IDM_DRAWN_0125, 0.125}, {IDM_DRAWN_025, 0.25}, {IDM_DRAWN_050, 0.5},
+        {IDM_DRAWN_075, 0.75},     {IDM_DRAWN_100, 1.0},    {IDM_DRAWN_200, 2.0}};
     for (auto [id, f] : drawn)
         c.push_back({id, false, view([f = f](Settings& s) { s.drawRadiusFactor = f; }), none});
 
@@ -207,8 +205,8 @@ TEST_F(Commands, StartValues)
     expected.countIsCurrent = expected.spanningIsCurrent = false;
     EXPECT_EQ(describe(fresh.settings), describe(expected));
     EXPECT_EQ(fresh.selection.box, Rect{});
-    EXPECT_EQ(fresh.selection.clusterViewRequested + fresh.selection.ellipseRequested +
-                  fresh.selection.rectRequested + fresh.selection.roundRectRequested,
+    EXPECT_EQ(fresh.selection.clusterViewRequested + fresh.selection.ellipseRequested + fresh.selection.rectRequested +
+                  fresh.selection.roundRectRequested,
               0);
     EXPECT_EQ(fresh.roundRectCornerW, 20);
     EXPECT_EQ(fresh.roundRectCornerH, 20);

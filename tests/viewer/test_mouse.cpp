@@ -37,8 +37,8 @@ TEST_F(BoxSelectionTest, TheBoxIsOrderedWhicheverWayTheDragGoes)
         EXPECT_EQ(viewer.selection.box, c.box);
         EXPECT_EQ(viewer.selection.boxAnchorX, c.x0);
         EXPECT_EQ(viewer.selection.boxAnchorY, c.y0);
-        const std::string band = "Rectangle(" + std::to_string(c.box.left) + ", " + std::to_string(c.box.top) +
-                                 ", " + std::to_string(c.box.right) + ", " + std::to_string(c.box.bottom) + ")";
+        const std::string band = "Rectangle(" + std::to_string(c.box.left) + ", " + std::to_string(c.box.top) + ", " +
+                                 std::to_string(c.box.right) + ", " + std::to_string(c.box.bottom) + ")";
         EXPECT_EQ(dc.texts(), (std::vector<std::string>{"SetROP2(NotXorPen)", band}));
     }
 }
@@ -47,9 +47,9 @@ TEST_F(BoxSelectionTest, EachMoveRemovesThePreviousBandInTheInvertingMode)
 {
     viewer.settings.rectArmed = 1;
     drag(10, 20, {{50, 60}, {70, 30}});
-    EXPECT_EQ(dc.texts(), (std::vector<std::string>{"SetROP2(NotXorPen)", "Rectangle(10, 20, 50, 60)",
-                                                    "SetROP2(NotXorPen)", "Rectangle(10, 20, 50, 60)",
-                                                    "Rectangle(10, 20, 70, 30)"}));
+    EXPECT_EQ(dc.texts(),
+              (std::vector<std::string>{"SetROP2(NotXorPen)", "Rectangle(10, 20, 50, 60)", "SetROP2(NotXorPen)",
+                                        "Rectangle(10, 20, 50, 60)", "Rectangle(10, 20, 70, 30)"}));
     // The context's own black pen and white brush: nothing is selected.
     for (const auto& call : dc.named("Rectangle")) {
         EXPECT_EQ(dc.object(call.pen).description, "stock BlackPen");

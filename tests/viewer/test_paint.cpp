@@ -34,7 +34,9 @@ protected:
 
 std::vector<std::string> expectedCreations(int32_t pen)
 {
-    auto c = [](int r, int g, int b) { return "CreateSolidBrush(" + describeColour(Colour{uint8_t(r), uint8_t(g), uint8_t(b)}) + ")"; };
+    auto c = [](int r, int g, int b) {
+        return "CreateSolidBrush(" + describeColour(Colour{uint8_t(r), uint8_t(g), uint8_t(b)}) + ")";
+    };
     auto p = [pen](const char* style, int r, int g, int b) {
         return std::string("CreatePen(") + style + ", " + std::to_string(pen) + ", " +
                describeColour(Colour{uint8_t(r), uint8_t(g), uint8_t(b)}) + ")";
@@ -95,8 +97,9 @@ TEST_F(Paint, ViewsComeInTheirFixedOrderInEveryDrawLoop)
     expected.clear();
     IndexList all;
     appendRange(all, 39);
-    const ViewRun run{expected, viewer.settings, EXAMPLE_BOX, runScale(EXAMPLE_BOX), objects, all, 39,
-                      viewer.biggestClusterSize, model.spheres, model.table};
+    const ViewRun run{
+        expected,      viewer.settings, EXAMPLE_BOX, runScale(EXAMPLE_BOX), objects, all, 39, viewer.biggestClusterSize,
+        model.spheres, model.table};
     drawInitialShow(run);
     for (int loop = 0; loop < 3; ++loop)
         for (auto view : {drawShow1, drawShow2, drawShow3, drawShow4, drawShow7, drawShow5, drawShow6})
@@ -116,7 +119,10 @@ TEST_F(Paint, ThePauseBetweenShowsComesBeforeEveryDrawnViewButShow1)
     const std::vector<Case> cases = {
         {"show1 only", {}, 2, 0},
         {"show2 only", {IDM_CLUSTERWISE_OFF, IDM_SHOW_XY}, 1, 1},
-        {"everything", {IDM_SHOW_XY, IDM_SHOW_XZ, IDM_SHOW_XZZ, IDM_RANDOMLY_ON, IDM_Z_DECREASING, IDM_Z_INCREASING}, 3, 6},
+        {"everything",
+         {IDM_SHOW_XY, IDM_SHOW_XZ, IDM_SHOW_XZZ, IDM_RANDOMLY_ON, IDM_Z_DECREASING, IDM_Z_INCREASING},
+         3,
+         6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,9 +159,15 @@ TEST_F(Paint, TheCountIsReusedUntilACommandChangesTheSpheresNOrTheRadius)
     };
     const Case cases[] = {
         {0, false}, // no command at all
-        {IDM_DRAWN_025, false},        {IDM_SHOW_XY, false},      {IDM_CIRCLEPEN_OFF, false},
-        {IDM_BACK_TO_TALLYON, false},  {IDM_DRAWLOOPS_2, false},  {IDM_RED_SPANNING_ON, false},
-        {IDM_RADIUS_100, true},        {IDM_SPHERES_39, true},    {IDM_THROW_NEW, true},
+        {IDM_DRAWN_025, false},
+        {IDM_SHOW_XY, false},
+        {IDM_CIRCLEPEN_OFF, false},
+        {IDM_BACK_TO_TALLYON, false},
+        {IDM_DRAWLOOPS_2, false},
+        {IDM_RED_SPANNING_ON, false},
+        {IDM_RADIUS_100, true},
+        {IDM_SPHERES_39, true},
+        {IDM_THROW_NEW, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -192,7 +204,7 @@ TEST_F(Paint, SpanningIsDetectedOnlyWhenWantedAndStale)
     applyCommand(viewer, model, IDM_RED_SPANNING_ON);
     viewer.biggestClusterSize = 99;
     run(EXAMPLE_BOX);
-    EXPECT_EQ(model.table[0].dirbits, 0); // detected ...
+    EXPECT_EQ(model.table[0].dirbits, 0);     // detected ...
     EXPECT_EQ(viewer.biggestClusterSize, 99); // ... without counting again
     EXPECT_TRUE(viewer.settings.spanningIsCurrent);
     EXPECT_EQ(model.table[model.spheres[1].clno].dirbits, 1);
@@ -229,8 +241,8 @@ TEST_F(Paint, TheThrowLoopThrowsBeforeEachCountUntilAKeyIsPending)
     viewer.settings.initialShow = true;
     viewer.settings.showClusterwise = true;
     applyCommand(viewer, model, IDM_THROWLOOP_ON);
-    const std::string before = flatEllipse(runScale(EXAMPLE_BOX), EXAMPLE_BOX, model.spheres[1].c.comp[0],
-                                           model.spheres[1].c.comp[1]);
+    const std::string before =
+        flatEllipse(runScale(EXAMPLE_BOX), EXAMPLE_BOX, model.spheres[1].c.comp[0], model.spheres[1].c.comp[1]);
     std::vector<Sphere> reference(40, Sphere(3));
     const uint32_t state = generatorState();
     for (int pass = 0; pass < 3; ++pass)
@@ -298,8 +310,8 @@ TEST_F(Paint, ABoxWithoutAreaCountsAndDetectsButDrawsNothing)
         SCOPED_TRACE(rectText("box", box.left, box.top, box.right, box.bottom));
         tieConfiguration();
         for (uint16_t id : {IDM_INITIALSHOW_ON, IDM_CLUSTERWISE_ON, IDM_SHOW_XY, IDM_SHOW_XZ, IDM_SHOW_XZZ,
-                            IDM_RANDOMLY_ON, IDM_Z_DECREASING, IDM_Z_INCREASING, IDM_EFFECT_3D,
-                            IDM_PAUSE_BETWEEN_SHOWS, IDM_PAUSE_EACH_SPHERE, IDM_RED_SPANNING_ON})
+                            IDM_RANDOMLY_ON, IDM_Z_DECREASING, IDM_Z_INCREASING, IDM_EFFECT_3D, IDM_PAUSE_BETWEEN_SHOWS,
+                            IDM_PAUSE_EACH_SPHERE, IDM_RED_SPANNING_ON})
             applyCommand(viewer, model, id);
         dc = RecordingSurface{};
         pauses = 0;
@@ -384,21 +396,38 @@ TEST_F(Paint, StatusLines)
               (std::vector<std::string>{"number of spheres N= 2500", "radius of sphere R= 1.", "drawn radius=1."}));
     applyCommand(viewer, model, IDM_DRAWN_00625);
     applyCommand(viewer, model, IDM_RADIUS_200);
-    EXPECT_EQ(statusLines(viewer.settings), (std::vector<std::string>{"number of spheres N= 2500",
-                                                                       "radius of sphere R= 2.",
-                                                                       "drawn radius=6.25e-002"}));
+    EXPECT_EQ(
+        statusLines(viewer.settings),
+        (std::vector<std::string>{"number of spheres N= 2500", "radius of sphere R= 2.", "drawn radius=6.25e-002"}));
 }
 
 TEST(FormatFactor, NineSignificantDigitsTrailingZerosDropped)
 {
     const std::pair<double, const char*> cases[] = {
-        {1.0, "1."},           {2.0, "2."},          {0.0, "0."},       {0.97, "0.97"},
-        {1.05, "1.05"},        {0.125, "0.125"},     {0.0625, "6.25e-002"}, {0.25, "0.25"},
-        {0.55, "0.55"},        {0.7, "0.7"},         {0.96, "0.96"},    {1.01, "1.01"},
-        {1.1, "1.1"},          {1.2, "1.2"},         {0.5, "0.5"},      {0.75, "0.75"},
-        {0.1, "0.1"},          {0.05, "5.e-002"},    {123456789.0, "123456789."},
-        {1234567890.0, "1.23456789e+009"},           {9.9999999999, "10."}, {1e-300, "1.e-300"},
-        {-0.5, "-0.5"},        {0.123456789123, "0.123456789"},
+        {1.0, "1."},
+        {2.0, "2."},
+        {0.0, "0."},
+        {0.97, "0.97"},
+        {1.05, "1.05"},
+        {0.125, "0.125"},
+        {0.0625, "6.25e-002"},
+        {0.25, "0.25"},
+        {0.55, "0.55"},
+        {0.7, "0.7"},
+        {0.96, "0.96"},
+        {1.01, "1.01"},
+        {1.1, "1.1"},
+        {1.2, "1.2"},
+        {0.5, "0.5"},
+        {0.75, "0.75"},
+        {0.1, "0.1"},
+        {0.05, "5.e-002"},
+        {123456789.0, "123456789."},
+        {1234567890.0, "1.23456789e+009"},
+        {9.9999999999, "10."},
+        {1e-300, "1.e-300"},
+        {-0.5, "-0.5"},
+        {0.123456789123, "0.123456789"},
     };
     for (auto [value, text] : cases)
         EXPECT_EQ(formatFactor(value), text) << value;

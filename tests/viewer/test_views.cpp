@@ -83,7 +83,7 @@ TEST_F(Views, ColourIndicesOfTheThreeShapings)
     for (auto f : {linearIndex, squareRootIndex, fourthRootIndex}) {
         EXPECT_EQ(f(1000, 1000), 255);
         EXPECT_EQ(f(0, 1000), 0);
-        EXPECT_EQ(f(5, 0), 0);       // no count yet
+        EXPECT_EQ(f(5, 0), 0);         // no count yet
         EXPECT_EQ(f(2000, 1000), 255); // a stale size stays inside the tables
     }
 }
@@ -291,8 +291,8 @@ protected:
             const int32_t px = int32_t(u * sc.boxWidth) + box.left;
             const int32_t py = int32_t(double(model.spheres[s].c.comp[1]) * sc.boxHeight) + box.top;
             const double rx = sc.drawnDiameterX / 2.0, ry = sc.drawnDiameterY / 2.0;
-            expected.push_back(rectText("Ellipse", int32_t(px - rx), int32_t(py - ry), int32_t(px + rx),
-                                        int32_t(py + ry)));
+            expected.push_back(
+                rectText("Ellipse", int32_t(px - rx), int32_t(py - ry), int32_t(px + rx), int32_t(py + ry)));
         }
         return expected;
     }
@@ -378,7 +378,8 @@ TEST_F(ViewOrder, DepthViewsFollowEveryChangeBetweenDraws)
          [this](Viewer&) { std::swap(model.spheres[5].c.comp[2], model.spheres[300].c.comp[2]); }, 312},
         {"one z a float step higher",
          [this](Viewer&) { model.spheres[7].c.comp[2] = std::nextafter(model.spheres[8].c.comp[2], 2.0f); }, 312},
-        {"x and y only", [this](Viewer&) { model.spheres[9].c.comp[0] = 0.123f, model.spheres[9].c.comp[1] = 0.456f; }, 312},
+        {"x and y only", [this](Viewer&) { model.spheres[9].c.comp[0] = 0.123f, model.spheres[9].c.comp[1] = 0.456f; },
+         312},
         {"spheres thrown anew", [this](Viewer&) { throwSpheres(model.spheres, 1, 312); }, 312},
         {"fewer spheres", [this](Viewer& v) { applyCommand(v, model, IDM_SPHERES_39); }, 39},
     };
@@ -424,16 +425,24 @@ TEST_F(Views, TheThreeDimensionalEffectOfTheExample)
     viewer.settings.showZDecreasing = true;
     viewer.settings.showZIncreasing = true;
     viewer.settings.effect3D = true;
-    place(1, 0.5f, 0.5f, 0.0f);   // box centre, half size
-    place(2, 0.25f, 0.5f, 1.0f);  // flat position and size
-    place(3, 0.0f, 0.0f, 0.0f);   // a corner of the back face
+    place(1, 0.5f, 0.5f, 0.0f);  // box centre, half size
+    place(2, 0.25f, 0.5f, 1.0f); // flat position and size
+    place(3, 0.0f, 0.0f, 0.0f);  // a corner of the back face
     run(EXAMPLE_BOX);
 
     const std::vector<std::string> frame = {
-        "SelectObject(brush 200 200 200)", "Rectangle(100, 50, 500, 350)", "SelectObject(pen solid 0 0 0 0)",
-        "Rectangle(200, 125, 400, 275)",   "MoveToEx(100, 50)",            "LineTo(200, 125)",
-        "MoveToEx(100, 350)",              "LineTo(200, 275)",             "MoveToEx(500, 50)",
-        "LineTo(400, 125)",                "MoveToEx(500, 350)",           "LineTo(400, 275)",
+        "SelectObject(brush 200 200 200)",
+        "Rectangle(100, 50, 500, 350)",
+        "SelectObject(pen solid 0 0 0 0)",
+        "Rectangle(200, 125, 400, 275)",
+        "MoveToEx(100, 50)",
+        "LineTo(200, 125)",
+        "MoveToEx(100, 350)",
+        "LineTo(200, 275)",
+        "MoveToEx(500, 50)",
+        "LineTo(400, 125)",
+        "MoveToEx(500, 350)",
+        "LineTo(400, 275)",
     };
     const auto all = dc.texts();
     std::vector<int64_t> starts;
@@ -520,8 +529,8 @@ TEST_F(Views, AnEmptyOrderingEndsTheProcessWithStatusOne)
         IndexList none;
         DrawingObjects objects;
         createDrawingObjects(surface, 0, objects);
-        const ViewRun run{surface, settings, Rect{0, 0, 10, 10}, ScreenScale{}, objects, none, 0, 0, model.spheres,
-                          model.table};
+        const ViewRun run{surface, settings, Rect{0, 0, 10, 10}, ScreenScale{}, objects, none,
+                          0,       0,        model.spheres,      model.table};
         drawShow5(run);
     });
     EXPECT_EQ(r.exitCode, 1);

@@ -123,8 +123,8 @@ protected:
 
 inline std::string rectText(const char* name, int32_t l, int32_t t, int32_t r, int32_t b)
 {
-    return std::string(name) + "(" + std::to_string(l) + ", " + std::to_string(t) + ", " + std::to_string(r) +
-           ", " + std::to_string(b) + ")";
+    return std::string(name) + "(" + std::to_string(l) + ", " + std::to_string(t) + ", " + std::to_string(r) + ", " +
+           std::to_string(b) + ")";
 }
 
 // The flat disc of a point (u, v) as the views place it.
