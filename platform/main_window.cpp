@@ -232,6 +232,7 @@ void ClientArea::runPaint(const QRect& clip)
     setPauseHook([this] { flushDrawn(); });
     RunEnvironment environment;
     environment.keyPending = [] { return consoleKeyPending(0); };
+    environment.cache = &viewCache_;
     try {
         paint(viewer_, model_, surface, environment);
     } catch (const std::bad_alloc&) {

@@ -53,6 +53,7 @@ private:
 
     Viewer& viewer_;
     const ModelContext model_;
+    ViewCache viewCache_;
     QImage image_;
     bool running_ = false;
     // The band is being shown: its repaint is not a paint that serves

@@ -66,10 +66,13 @@ void countingRun(Viewer& viewer, const ModelContext& model, DrawSurface& dc, con
 
     IndexList allSpheres;
     appendRange(allSpheres, N);
+    ViewCache own;
+    ViewCache* cache = environment.cache ? environment.cache : &own;
 
     auto viewRun = [&]() {
         return ViewRun{
-            dc, settings, box, scale, objects, allSpheres, N, viewer.biggestClusterSize, model.spheres, model.table};
+            dc,          settings, box, scale, objects, allSpheres, N, viewer.biggestClusterSize, model.spheres,
+            model.table, cache};
     };
 
     if (settings.initialShow && scale.visible)

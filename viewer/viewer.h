@@ -103,10 +103,24 @@ bool onLeftButtonUp(Viewer& viewer);
 
 // ---- Paint ---------------------------------------------------------------
 
+// What the views keep from one paint to the next to save work; no picture
+// depends on it. The ascending z order of the last depth view, with the
+// spheres and z values it was made from: the ordering depends on nothing
+// else (the list order and the comparisons of z), so a later depth view of
+// the same spheres reuses it instead of sorting them again.
+struct ViewCache {
+    std::vector<int32_t> spheres;
+    std::vector<float> z;
+    std::vector<int32_t> ascending;
+};
+
 struct RunEnvironment {
     // Whether a key press is pending at the console; asked without waiting,
     // once per pass of the throw loop. Empty: never.
     std::function<bool()> keyPending;
+    // Kept by the caller between paints; none: the views of one paint share
+    // one of their own.
+    ViewCache* cache = nullptr;
 };
 
 // The paint handler: the stock grey brush, the requested shapes, then the

@@ -321,20 +321,10 @@ void drawShow7(const ViewRun& run)
 
 namespace {
 
-// The ascending z order of the last depth view, with the spheres and z
-// values it was made from. The ordering depends on nothing else (the list
-// order and the comparisons of z), so the next view of the same spheres
-// reuses it instead of sorting them again; show5 walks it backwards, as the
-// ordering's descending sense puts each entry in front of the one before.
-struct DepthOrder {
-    std::vector<int32_t> spheres;
-    std::vector<float> z;
-    std::vector<int32_t> ascending;
-};
-
-const std::vector<int32_t>& depthOrder(const ViewRun& run)
+// show5 walks the ascending order backwards, as the ordering's descending
+// sense puts each entry in front of the one before.
+const std::vector<int32_t>& depthOrder(const ViewRun& run, ViewCache& kept)
 {
-    static DepthOrder kept;
     const IndexList& list = run.allSpheres;
     bool same = list.size() == kept.spheres.size() && !list.empty();
     if (same) {
@@ -368,7 +358,8 @@ void drawDepthView(const ViewRun& run, bool decreasing)
 {
     pauseBeforeView(run);
 
-    const std::vector<int32_t>& ascending = depthOrder(run);
+    ViewCache own;
+    const std::vector<int32_t>& ascending = depthOrder(run, run.cache ? *run.cache : own);
 
     const DrawingObjects& o = run.objects;
     const Rect& box = run.box;

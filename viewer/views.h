@@ -74,6 +74,7 @@ struct ViewRun {
     int32_t biggest = 0;
     const Sphere* spheres = nullptr;
     const Cluster* table = nullptr;
+    ViewCache* cache = nullptr; // none: each view works alone
 };
 
 void drawDisc(DrawSurface& dc, double cx, double cy, double rx, double ry);

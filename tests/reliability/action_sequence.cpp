@@ -729,6 +729,7 @@ std::string SequenceRunner::paintNow(bool fromRelease)
 
     int32_t passes = 0;
     RunEnvironment environment;
+    environment.cache = &viewCache_;
     environment.keyPending = [&] {
         ++passes;
         // A loop that goes on after its key is a fault; stop it from here.

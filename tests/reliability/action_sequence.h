@@ -131,6 +131,7 @@ private:
 
     Screen& screen_;
     const ModelContext model_;
+    ViewCache viewCache_; // as the window keeps it
     SequenceLimits limits_;
     Viewer viewer_;
     int32_t passesBeforeKey_ = 1;

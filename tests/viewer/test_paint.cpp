@@ -97,9 +97,8 @@ TEST_F(Paint, ViewsComeInTheirFixedOrderInEveryDrawLoop)
     expected.clear();
     IndexList all;
     appendRange(all, 39);
-    const ViewRun run{
-        expected,      viewer.settings, EXAMPLE_BOX, runScale(EXAMPLE_BOX), objects, all, 39, viewer.biggestClusterSize,
-        model.spheres, model.table};
+    const ViewRun run{expected, viewer.settings,           EXAMPLE_BOX,   runScale(EXAMPLE_BOX), objects, all,
+                      39,       viewer.biggestClusterSize, model.spheres, model.table,           nullptr};
     drawInitialShow(run);
     for (int loop = 0; loop < 3; ++loop)
         for (auto view : {drawShow1, drawShow2, drawShow3, drawShow4, drawShow7, drawShow5, drawShow6})

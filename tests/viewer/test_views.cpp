@@ -530,7 +530,7 @@ TEST_F(Views, AnEmptyOrderingEndsTheProcessWithStatusOne)
         DrawingObjects objects;
         createDrawingObjects(surface, 0, objects);
         const ViewRun run{surface, settings, Rect{0, 0, 10, 10}, ScreenScale{}, objects, none,
-                          0,       0,        model.spheres,      model.table};
+                          0,       0,        model.spheres,      model.table,   nullptr};
         drawShow5(run);
     });
     EXPECT_EQ(r.exitCode, 1);

@@ -116,7 +116,9 @@ protected:
     Viewer viewer;
     RecordingSurface dc;
     RecordingSurface* notes = nullptr;
-    RunEnvironment environment;
+    // Kept between paints, as the window keeps it.
+    ViewCache cache;
+    RunEnvironment environment{{}, &cache};
     int32_t now = 0;
     int32_t pauses = 0;
 };
