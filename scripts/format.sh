@@ -27,10 +27,16 @@ if [ "$version" != "$wanted" ]; then
   exit 1
 fi
 
-# Tracked files and new ones not yet added; nothing from build trees.
-mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h')
+# Tracked files and new ones not yet added; outside a git work tree (an
+# unpacked copy, a machine without git) every source outside the build trees.
+if command -v git >/dev/null && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h')
+else
+  mapfile -d '' files < <(find . \( -name 'build*' -o -name '.*' ! -name . \) -prune -o \
+    -type f \( -name '*.cpp' -o -name '*.h' \) -printf '%P\0' | sort -z)
+fi
 if [ ${#files[@]} -eq 0 ]; then
-  echo "error: no sources found (run inside the project's git tree)" >&2
+  echo "error: no sources found under $(pwd)" >&2
   exit 1
 fi
 existing=()
