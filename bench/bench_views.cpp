@@ -187,7 +187,7 @@ void BM_PlainSpanFill(benchmark::State& state)
                 const int32_t to = std::min(799, d.left + spans[y].second);
                 if (from <= to) {
                     uint32_t* row = reinterpret_cast<uint32_t*>(bits + (d.top + y) * stride);
-                    std::fill(row + from, row + to + 1, 0xff000080u);
+                    fillPixels(row + from, to - from + 1, 0xff000080u);
                 }
             }
         }

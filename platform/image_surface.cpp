@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace glomeran {
@@ -98,6 +99,7 @@ struct Shape {
 constexpr int64_t NO_FILL = INT64_MAX;
 constexpr int32_t NO_FILL_OFFSET = INT32_MAX;
 constexpr int64_t MAX_TABLE_ROWS = 4096;
+
 constexpr int64_t MAX_TABLE_COLUMNS = INT32_MAX / 2;
 
 } // namespace
@@ -310,6 +312,28 @@ const ImageSurface::SpanTable& ImageSurface::spanTable(int64_t width, int64_t he
         t.first[e] = static_cast<int32_t>(first);
         t.innerFirst[e] = innerFirst == NO_FILL ? NO_FILL_OFFSET : static_cast<int32_t>(innerFirst);
     }
+    // The rows as fillFromTable's clipped path lays them out for a shape at
+    // column 0, so that an unclipped shape costs three short fills a row.
+    t.rows.resize(static_cast<size_t>(height));
+    const int64_t mirror = width - 1;
+    for (int64_t y = 0; y < height; ++y) {
+        const int64_t e = std::min(y, height - 1 - y);
+        const int64_t from = t.first[e], to = mirror - from;
+        const int32_t inner = pen == 0 ? 0 : t.innerFirst[e];
+        const int64_t fillFrom = pen == 0 ? from : inner == NO_FILL_OFFSET ? to + 1 : inner;
+        const int64_t fillTo = pen == 0 ? to : inner == NO_FILL_OFFSET ? to : mirror - fillFrom;
+        const int64_t a = std::max(from, fillFrom), b = std::min(to, fillTo);
+        SpanTable::Row& row = t.rows[static_cast<size_t>(y)];
+        row = SpanTable::Row{};
+        row.from = static_cast<int32_t>(from);
+        if (a > b) {
+            row.leftPen = static_cast<int32_t>(std::max<int64_t>(0, to - from + 1));
+        } else {
+            row.leftPen = static_cast<int32_t>(a - from);
+            row.fill = static_cast<int32_t>(b - a + 1);
+            row.rightPen = static_cast<int32_t>(to - b);
+        }
+    }
     return t;
 }
 
@@ -395,6 +419,25 @@ void ImageSurface::fillFromTable(const SpanTable& t, int64_t left, int64_t top, 
     const int64_t clipLeft = touched.left, clipRight = int64_t(touched.right) - 1;
     const bool whole = clipLeft <= left && clipRight >= right - 1;
     const uint32_t penPixel = penPixel_, brushPixel = brushPixel_;
+    if (whole) {
+        const SpanTable::Row* r = t.rows.data() + (touched.top - top);
+        for (int64_t y = touched.top; y < touched.bottom; ++y, ++r) {
+            uint32_t* p = reinterpret_cast<uint32_t*>(bits + y * stride) + left + r->from;
+            // The fill over the whole row, then the outline of a pixel or two
+            // at either end.
+            const int32_t total = r->leftPen + r->fill + r->rightPen;
+            if (r->fill == 0) {
+                fillPixels(p, total, penPixel);
+                continue;
+            }
+            fillPixels(p, total, brushPixel);
+            for (int32_t x = 0; x < r->leftPen; ++x)
+                p[x] = penPixel;
+            for (int32_t x = total - r->rightPen; x < total; ++x)
+                p[x] = penPixel;
+        }
+        return;
+    }
     // Each row ends at the column that mirrors its first one, the fill too.
     const int64_t mirror = left + right - 1;
     for (int64_t y = touched.top; y < touched.bottom; ++y) {

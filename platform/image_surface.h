@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,23 @@
 #include "viewer/surface.h"
 
 namespace glomeran {
+
+// n pixels from p on. Four pixels a store, the last four overlapping the
+// ones before: the rows of a disc are a few pixels long, and a loop of
+// single stores spends more on itself than on them.
+inline void fillPixels(uint32_t* p, int32_t n, uint32_t pixel)
+{
+    if (n < 4) {
+        for (; n > 0; --n)
+            *p++ = pixel;
+        return;
+    }
+    const uint32_t four[4] = {pixel, pixel, pixel, pixel};
+    uint32_t* const last = p + n - 4;
+    for (; p < last; p += 4)
+        std::memcpy(p, four, sizeof four);
+    std::memcpy(last, four, sizeof four);
+}
 
 // A DrawSurface that paints into a QImage: the window's backing image or a
 // picture of the batch program. The shapes are rasterised straight into the
@@ -75,6 +93,12 @@ private:
         int64_t width = -1, height = -1, cornerW = 0, cornerH = 0, pen = 0;
         std::vector<int32_t> first;
         std::vector<int32_t> innerFirst;
+        // Each row of an unclipped shape from its first column: outline,
+        // fill, outline, as counts of pixels.
+        struct Row {
+            int32_t from = 0, leftPen = 0, fill = 0, rightPen = 0;
+        };
+        std::vector<Row> rows;
     };
     const SpanTable* findSpanTable(int64_t width, int64_t height, int64_t cornerW, int64_t cornerH, int64_t pen);
     // Found or made, in place of the one made longest ago.

@@ -452,7 +452,9 @@ namespace {
 // Shapes of the view sizes are filled from their kept rows with one clip
 // per shape; the inverting mode goes row by row through the shape itself.
 // Both must cover the same pixels, and a clipped shape must be the
-// unclipped one cut to the clip, whatever part of it the clip leaves.
+// unclipped one cut to the clip, whatever part of it the clip leaves. A
+// surface that has drawn many shapes before keeps rows of other sizes in
+// the places it reuses: they must not show.
 TEST(ImageSurfaceKeptRows, SamePixelsAsTheRowByRowWayAndClippedExactly)
 {
     constexpr QRgb BLACK = 0xff000000u;
@@ -469,6 +471,8 @@ TEST(ImageSurfaceKeptRows, SamePixelsAsTheRowByRowWayAndClippedExactly)
         s = s * 1103515245u + 12345u;
         return static_cast<int>((s >> 8) % static_cast<uint32_t>(range));
     };
+    QImage reused(50, 50, QImage::Format_RGB32);
+    ImageSurface reusedDc(reused);
     for (int round = 0; round < 400; ++round) {
         const int kind = next(3);
         const int w = 1 + next(30), h = 1 + next(30);
@@ -485,10 +489,12 @@ TEST(ImageSurfaceKeptRows, SamePixelsAsTheRowByRowWayAndClippedExactly)
         ImageSurface wholeDc(whole), cutDc(cut), invertedDc(inverted);
         cutDc.setClip(box);
         invertedDc.SetROP2(RopMode::NotXorPen);
-        for (ImageSurface* dc : {&wholeDc, &cutDc, &invertedDc}) {
+        reused.fill(BLACK);
+        for (ImageSurface* dc : {&wholeDc, &cutDc, &invertedDc, &reusedDc}) {
             selectPenAndBrush(*dc, style, pen);
             drawShape(*dc, kind, l, t, l + w, t + h);
         }
+        ASSERT_EQ(reused, whole) << "round " << round;
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 50; ++x) {
                 const QRgb drawn = whole.pixel(x, y);
