@@ -97,7 +97,6 @@ struct Shape {
 };
 
 constexpr int64_t NO_FILL = INT64_MAX;
-constexpr int32_t NO_FILL_OFFSET = INT32_MAX;
 constexpr int64_t MAX_TABLE_ROWS = 4096;
 
 constexpr int64_t MAX_TABLE_COLUMNS = INT32_MAX / 2;
@@ -302,30 +301,20 @@ const ImageSurface::SpanTable& ImageSurface::spanTable(int64_t width, int64_t he
     spanTableHints_[spanTableHint(width, height, cornerW, cornerH, pen)] = nextSpanTable_;
     nextSpanTable_ = (nextSpanTable_ + 1) % spanTables_.size();
     t.width = width, t.height = height, t.cornerW = cornerW, t.cornerH = cornerH, t.pen = pen;
+    // Each row from its first column, mirrored about the middle column, and
+    // the bottom half mirroring the top.
     const Outline outline(0, 0, width, height, cornerW, cornerH, pen);
-    const int64_t rows = (height + 1) / 2;
-    t.first.resize(static_cast<size_t>(rows));
-    t.innerFirst.resize(static_cast<size_t>(rows));
-    for (int64_t e = 0; e < rows; ++e) {
-        int64_t first = 0, innerFirst = 0;
-        outline.columnsAt(e, first, innerFirst);
-        t.first[e] = static_cast<int32_t>(first);
-        t.innerFirst[e] = innerFirst == NO_FILL ? NO_FILL_OFFSET : static_cast<int32_t>(innerFirst);
-    }
-    // The rows as fillFromTable's clipped path lays them out for a shape at
-    // column 0, so that an unclipped shape costs three short fills a row.
-    t.rows.resize(static_cast<size_t>(height));
     const int64_t mirror = width - 1;
-    for (int64_t y = 0; y < height; ++y) {
-        const int64_t e = std::min(y, height - 1 - y);
-        const int64_t from = t.first[e], to = mirror - from;
-        const int32_t inner = pen == 0 ? 0 : t.innerFirst[e];
-        const int64_t fillFrom = pen == 0 ? from : inner == NO_FILL_OFFSET ? to + 1 : inner;
-        const int64_t fillTo = pen == 0 ? to : inner == NO_FILL_OFFSET ? to : mirror - fillFrom;
-        const int64_t a = std::max(from, fillFrom), b = std::min(to, fillTo);
-        SpanTable::Row& row = t.rows[static_cast<size_t>(y)];
-        row = SpanTable::Row{};
+    t.rows.resize(static_cast<size_t>(height));
+    for (int64_t e = 0; e < (height + 1) / 2; ++e) {
+        int64_t from = 0, innerFirst = 0;
+        outline.columnsAt(e, from, innerFirst);
+        const int64_t to = mirror - from;
+        SpanTable::Row row;
         row.from = static_cast<int32_t>(from);
+        const int64_t fillFrom = pen == 0 ? from : innerFirst == NO_FILL ? to + 1 : innerFirst;
+        const int64_t fillTo = pen == 0 ? to : innerFirst == NO_FILL ? to : mirror - fillFrom;
+        const int64_t a = std::max(from, fillFrom), b = std::min(to, fillTo);
         if (a > b) {
             row.leftPen = static_cast<int32_t>(std::max<int64_t>(0, to - from + 1));
         } else {
@@ -333,6 +322,8 @@ const ImageSurface::SpanTable& ImageSurface::spanTable(int64_t width, int64_t he
             row.fill = static_cast<int32_t>(b - a + 1);
             row.rightPen = static_cast<int32_t>(to - b);
         }
+        t.rows[static_cast<size_t>(e)] = row;
+        t.rows[static_cast<size_t>(height - 1 - e)] = row;
     }
     return t;
 }
@@ -357,7 +348,7 @@ void ImageSurface::fillShape(int64_t left, int64_t top, int64_t right, int64_t b
     // relative to the left edge, for the next shape of the same size.
     const int64_t width = right - left, height = bottom - top;
     if (height <= MAX_TABLE_ROWS && width <= MAX_TABLE_COLUMNS && rop_ == RopMode::CopyPen) {
-        fillFromTable(spanTable(width, height, cornerW, cornerH, pen), left, top, right, bottom, pen, touched);
+        fillFromTable(spanTable(width, height, cornerW, cornerH, pen), left, top, right, touched);
         damage(touched);
         return;
     }
@@ -410,8 +401,7 @@ void ImageSurface::fillShape(int64_t left, int64_t top, int64_t right, int64_t b
     damage(touched);
 }
 
-void ImageSurface::fillFromTable(const SpanTable& t, int64_t left, int64_t top, int64_t right, int64_t bottom,
-                                 int64_t pen, const Rect& touched)
+void ImageSurface::fillFromTable(const SpanTable& t, int64_t left, int64_t top, int64_t right, const Rect& touched)
 {
     uchar* const bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
@@ -438,33 +428,23 @@ void ImageSurface::fillFromTable(const SpanTable& t, int64_t left, int64_t top, 
         }
         return;
     }
-    // Each row ends at the column that mirrors its first one, the fill too.
-    const int64_t mirror = left + right - 1;
-    for (int64_t y = touched.top; y < touched.bottom; ++y) {
-        const int64_t e = std::min(y - top, bottom - 1 - y);
-        int64_t from = left + t.first[e], to = mirror - from;
-        // The fill from..to of the row; all outline where there is none.
-        const int32_t inner = pen == 0 ? 0 : t.innerFirst[e];
-        const int64_t fillFrom = pen == 0 ? from : inner == NO_FILL_OFFSET ? to + 1 : left + inner;
-        const int64_t fillTo = pen == 0 ? to : inner == NO_FILL_OFFSET ? to : mirror - fillFrom;
-        if (!whole) {
-            from = std::max(from, clipLeft);
-            to = std::min(to, clipRight);
-            if (from > to)
-                continue;
-        }
-        uint32_t* row = reinterpret_cast<uint32_t*>(bits + y * stride);
-        const int64_t a = std::max(from, fillFrom), b = std::min(to, fillTo);
-        if (a > b) {
-            std::fill(row + from, row + to + 1, penPixel);
+    // Clipped: the outline, fill and outline of each row, each cut to the clip.
+    const int64_t clipEnd = clipRight + 1;
+    auto span = [](uint32_t* row, int64_t from, int64_t end, uint32_t pixel) {
+        if (from < end)
+            std::fill(row + from, row + end, pixel);
+    };
+    const SpanTable::Row* r = t.rows.data() + (touched.top - top);
+    for (int64_t y = touched.top; y < touched.bottom; ++y, ++r) {
+        const int64_t from = left + r->from, fillFrom = from + r->leftPen, fillEnd = fillFrom + r->fill,
+                      end = fillEnd + r->rightPen;
+        const int64_t lo = std::max(from, clipLeft), hi = std::min(end, clipEnd);
+        if (lo >= hi)
             continue;
-        }
-        // The outline at either end is a pixel or two.
-        for (int64_t x = from; x < a; ++x)
-            row[x] = penPixel;
-        std::fill(row + a, row + b + 1, brushPixel);
-        for (int64_t x = b + 1; x <= to; ++x)
-            row[x] = penPixel;
+        uint32_t* row = reinterpret_cast<uint32_t*>(bits + y * stride);
+        span(row, lo, std::min(hi, fillFrom), penPixel);
+        span(row, std::max(lo, fillFrom), std::min(hi, fillEnd), brushPixel);
+        span(row, std::max(lo, fillEnd), hi, penPixel);
     }
 }
 

@@ -88,13 +88,11 @@ private:
     void writeSpan(uint32_t* row, int64_t from, int64_t to, uint32_t pixel, const Rect& area);
     void damage(const Rect& r) const;
 
-    // The columns of one shape size, by distance from the top or bottom row.
+    // The rows of one shape size and pen.
     struct SpanTable {
         int64_t width = -1, height = -1, cornerW = 0, cornerH = 0, pen = 0;
-        std::vector<int32_t> first;
-        std::vector<int32_t> innerFirst;
-        // Each row of an unclipped shape from its first column: outline,
-        // fill, outline, as counts of pixels.
+        // Each row of the shape from its first column: outline, fill,
+        // outline, as counts of pixels.
         struct Row {
             int32_t from = 0, leftPen = 0, fill = 0, rightPen = 0;
         };
@@ -104,8 +102,7 @@ private:
     // Found or made, in place of the one made longest ago.
     const SpanTable& spanTable(int64_t width, int64_t height, int64_t cornerW, int64_t cornerH, int64_t pen);
     // A shape from its table in the copy mode, inside touched.
-    void fillFromTable(const SpanTable& t, int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t pen,
-                       const Rect& touched);
+    void fillFromTable(const SpanTable& t, int64_t left, int64_t top, int64_t right, const Rect& touched);
 
     QImage& image_;
     std::array<SpanTable, 8> spanTables_;
