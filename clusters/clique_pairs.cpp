@@ -45,11 +45,9 @@ bool planCliques(const Gathered& g, const Bisection& b, Plan& plan)
     const double widest = 2.0 * R / std::sqrt(g.d * (1.0 + 1e-5)) - CELL_SLACK;
     if (!(widest > 0.0) || g.n * std::pow(widest, g.d) < CLIQUE_SPHERES)
         return false;
-    int32_t used = 0;
-    for (int32_t k = g.d - 1; k >= 0; --k) {
+    for (int32_t k = 0; k < g.d; ++k) {
         plan.cuts[k] = std::max(0, b.cutsIn[k + 1]);
-        used += plan.cuts[k];
-        plan.shift[k] = plan.cuts[k] > 0 ? CODE_BITS - used : 0;
+        plan.shift[k] = b.codeShift[k];
     }
     double total = 1.0;
     for (int32_t k = 0; k < g.d; ++k) {
@@ -133,25 +131,29 @@ struct CliqueFinder {
         return NONE;
     }
 
+    // The first overlapping pair of the two cells in slot order, a in the
+    // first cell, b in the second.
+    bool firstPair(int32_t pFrom, int32_t pTo, int32_t qFrom, int32_t qTo, int32_t& a, int32_t& b)
+    {
+        for (a = pFrom; a < pTo; ++a)
+            if ((b = firstPartner(a, qFrom, qTo)) != NONE)
+                return true;
+        return false;
+    }
+
     // The first pair of the two cells in list order, lower cell first: its
     // slots are in list order, and so are those of the upper cell.
     void firstCrossing(int32_t lowerFrom, int32_t lowerTo, int32_t upperFrom, int32_t upperTo)
     {
-        for (int32_t a = lowerFrom; a < lowerTo; ++a) {
-            const int32_t b = firstPartner(a, upperFrom, upperTo);
-            if (b != NONE) {
-                crossing.push_back(slotPair(a, b));
-                return;
-            }
-        }
+        int32_t a = 0, b = 0;
+        if (firstPair(lowerFrom, lowerTo, upperFrom, upperTo, a, b))
+            crossing.push_back(slotPair(a, b));
     }
 
     bool joined(int32_t pFrom, int32_t pTo, int32_t qFrom, int32_t qTo)
     {
-        for (int32_t a = pFrom; a < pTo; ++a)
-            if (firstPartner(a, qFrom, qTo) != NONE)
-                return true;
-        return false;
+        int32_t a = 0, b = 0;
+        return firstPair(pFrom, pTo, qFrom, qTo, a, b);
     }
 
     bool run(const Grid& grid, const std::vector<int32_t>& offsets)
@@ -229,8 +231,7 @@ bool findPairsInCliques(const Gathered& g, const Bisection& b, Grid& grid, Union
     for (const auto& n : near)
         offsets.push_back(n.second);
 
-    sets.reset(g.n, true);
-    sets.least.assign(grid.position.begin(), grid.position.end());
+    resetLeafSets(g, grid, sets);
     crossing.clear();
     const double sum = g.biggestRadius + g.biggestRadius;
     CliqueFinder finder{grid.x.data(),     grid.y.data(), grid.z.data(), grid.leaf.data(), b.leafCode.data(),

@@ -82,7 +82,7 @@ namespace {
 
 bool unused(const Cluster& entry)
 {
-    return entry.members.empty() && entry.dirbits == 0;
+    return entry.members.empty() && !entry.spans();
 }
 
 // Back to what the caller gave: the entries filled so far were empty.

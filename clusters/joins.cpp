@@ -95,10 +95,6 @@ void crossingKeys(const Bisection& b, const Grid& grid, const std::vector<uint64
             keys.push_back(e.key);
 }
 
-namespace {
-
-} // namespace
-
 // Every join leaves the entries it touched as it found them, so they need
 // setting only where the lists are longer than ever before.
 void resetNeighbours(Neighbours& nb, int32_t n)

@@ -25,8 +25,6 @@ struct ModelContext {
     Sphere* spheres = nullptr;
     Cluster* table = nullptr;
     SearchWorkspace* workspace = nullptr;
-
-    friend bool operator==(const ModelContext&, const ModelContext&) = default;
 };
 
 // A context with arrays of its own, as the program has them before its

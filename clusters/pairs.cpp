@@ -18,6 +18,12 @@ constexpr int32_t CACHED_SPHERES = 32768;
 
 } // namespace
 
+void resetLeafSets(const Gathered& g, const Grid& grid, UnionFind& sets)
+{
+    sets.reset(g.n);
+    sets.least.assign(grid.position.begin(), grid.position.end());
+}
+
 void fillGrid(const Gathered& g, const Bisection& b, Grid& grid)
 {
     const int32_t n = g.n;
@@ -202,10 +208,9 @@ struct Finder {
 bool findPairsInCells(const Gathered& g, const Bisection& b, Grid& grid, UnionFind& sets,
                       std::vector<uint64_t>& crossing)
 {
-    sets.reset(g.n, true);
     crossing.clear();
     buildGrid(g, b, grid);
-    sets.least.assign(grid.position.begin(), grid.position.end());
+    resetLeafSets(g, grid, sets);
     // Radius 0 overlaps nothing: the test is strict.
     if (!(g.biggestRadius > 0.0))
         return true;

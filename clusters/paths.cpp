@@ -16,10 +16,6 @@ namespace {
 // Throws put a centre at most 1/32767 above 1.
 constexpr float CUBE_TOP = 1.0f + 1.0f / 16384.0f;
 
-} // namespace
-
-namespace {
-
 // The loop of gatherSpheres for centres of D components.
 template <int32_t D>
 bool gatherAll(Gathered& g, const Sphere* spheres, const IndexList& all)
@@ -153,14 +149,12 @@ int32_t followPath(const Gathered& g, const Bisection& b, int32_t rank, uint64_t
 void fullPathCodes(const Gathered& g, Bisection& b)
 {
     // Directions without cuts (and beyond d) give cell 0 at shift 0.
-    int32_t shift[3] = {0, 0, 0};
+    const int32_t* shift = b.codeShift;
+    const int32_t used = b.fullLength;
     float scale[3] = {0.0f, 0.0f, 0.0f};
     int32_t top[3] = {0, 0, 0};
-    int32_t used = 0;
     for (int32_t k = g.d; k >= 1; --k) {
         const int32_t cuts = std::max(0, b.cutsIn[k]);
-        used += cuts;
-        shift[k - 1] = cuts > 0 ? CODE_BITS - used : 0;
         scale[k - 1] = static_cast<float>(1 << cuts);
         top[k - 1] = (1 << cuts) - 1;
     }
@@ -309,15 +303,20 @@ void bisect(const Gathered& g, Bisection& b)
     const int32_t n = g.n;
     int32_t levels = b.L;
     b.fullPaths = true;
-    b.fullLength = 0;
+    int32_t& fullLength = b.fullLength;
+    fullLength = 0;
+    for (int32_t k = 0; k < 3; ++k)
+        b.codeShift[k] = 0;
     for (int32_t k = g.d; k >= 1; --k) {
         b.cutsIn[k] = levels / k;
         levels -= std::max(0, b.cutsIn[k]);
         b.fullPaths = b.fullPaths && b.cutsIn[k] <= 24;
-        b.fullLength += std::max(0, b.cutsIn[k]);
+        const int32_t cuts = std::max(0, b.cutsIn[k]);
+        fullLength += cuts;
+        b.codeShift[k - 1] = cuts > 0 ? CODE_BITS - fullLength : 0;
     }
     b.code.resize(static_cast<size_t>(n));
-    int32_t longest = b.fullLength;
+    int32_t longest = fullLength;
     if (b.fullPaths) {
         fullPathCodes(g, b);
     } else {

@@ -65,6 +65,9 @@ struct Bisection {
     // direction is then the binary expansion of the component.
     bool fullPaths = true;
     int32_t fullLength = 0;
+    // By component: where the bits of its cuts end in a full path's code
+    // (0 without cuts).
+    int32_t codeShift[3] = {0, 0, 0};
     // By rank: the path through the cuts, first cut first.
     std::vector<uint64_t> code;
     std::vector<int32_t> rankAt;
@@ -180,6 +183,8 @@ bool findPairsInCliques(const Gathered& g, const Bisection& b, Grid& grid, Union
 // The slots from grid.cellAt (by position) and grid.pad, cells, in position
 // order inside each cell.
 void fillGrid(const Gathered& g, const Bisection& b, Grid& grid);
+// Every slot of the filled grid a set of its own, named by its position.
+void resetLeafSets(const Gathered& g, const Grid& grid, UnionFind& sets);
 
 // The leaf clusters from the sets of findPairs: named by their first
 // positions, members chained in position order.
@@ -199,9 +204,6 @@ struct CrossingCache {
 void crossingKeys(const Bisection& b, const Grid& grid, const std::vector<uint64_t>& pairs, std::vector<uint64_t>& keys,
                   CrossingCache& cache);
 
-// The joins of all cuts in the order the recursion makes them, on the
-// sorted crossing keys: each joins the clusters its pairs connect and
-// concatenates their members as the cell-by-cell join does.
 // The neighbour lists of one join: singly linked entries of a pool, with
 // head and tail per cluster (named by its first position).
 struct Neighbours {
@@ -216,6 +218,9 @@ struct Neighbours {
     std::vector<int32_t> touched;
     std::vector<int32_t> cutOfJoin, roots;
 };
+// The joins of all cuts in the order the recursion makes them, on the
+// sorted crossing keys: each joins the clusters its pairs connect and
+// concatenates their members as the cell-by-cell join does.
 void replayJoins(const Bisection& b, const std::vector<uint64_t>& crossing, Clusters& clusters, Neighbours& nb);
 // Empty neighbour lists for n clusters.
 void resetNeighbours(Neighbours& nb, int32_t n);

@@ -54,14 +54,13 @@ struct UnionFind {
     std::vector<int32_t> size;
     std::vector<int32_t> least;
 
-    // Each element a set of its own; sizes only where joins go by size.
-    void reset(int32_t n, bool bySize)
+    // Each element a set of its own.
+    void reset(int32_t n)
     {
         parent.resize(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i)
             parent[i] = i;
-        if (bySize)
-            size.assign(static_cast<size_t>(n), 1);
+        size.assign(static_cast<size_t>(n), 1);
     }
 
     Sets sets() { return {parent.data(), size.data(), least.empty() ? nullptr : least.data()}; }
