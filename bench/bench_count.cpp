@@ -20,7 +20,7 @@ namespace {
 
 void BM_Throw160000(benchmark::State& state)
 {
-    Sphere* spheres = benchModel().spheres;
+    Sphere* spheres = programModel().spheres;
     resetCentres(spheres, 0, MAX_SPHERES, 3);
     for (auto _ : state) {
         seedGenerator(4);
@@ -39,7 +39,7 @@ void timeSearch(benchmark::State& state, SearchFunction search)
     const Config c = configOf(state);
     prepareSpheres(c);
     const IndexList all = allSpheres(c.N);
-    const ModelContext m = benchModel();
+    const ModelContext m = programModel();
     int32_t K = 0;
     int32_t biggest = 0;
     for (auto _ : state) {
@@ -69,7 +69,7 @@ void BM_CountSpheres(benchmark::State& state)
 {
     const Config c = configOf(state);
     prepareSpheres(c);
-    const ModelContext m = benchModel();
+    const ModelContext m = programModel();
     seedGenerator(4);
     throwSpheres(m.spheres, 1, MAX_SPHERES);
     const IndexList all = allSpheres(c.N);
@@ -107,7 +107,7 @@ void BM_UnionFindCount(benchmark::State& state)
     const Config c = configOf(state);
     prepareSpheres(c);
     static UnionFindWorkspace w;
-    const Sphere* spheres = benchModel().spheres;
+    const Sphere* spheres = programModel().spheres;
     unionFindCount(spheres, c.N, w);
     int32_t K = 0;
     for (auto _ : state) {
@@ -126,7 +126,7 @@ void timeSpanning(benchmark::State& state, SpanningFunction mark)
     prepareSpheres(c);
     const IndexList all = allSpheres(c.N);
     countOnce(c, all);
-    const ModelContext m = benchModel();
+    const ModelContext m = programModel();
     for (auto _ : state) {
         mark(m.spheres, all, m.table, c.N, c.R);
         benchmark::ClobberMemory();

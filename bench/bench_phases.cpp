@@ -18,7 +18,7 @@ void BM_CountPhases(benchmark::State& state)
     const Config c = configOf(state);
     prepareSpheres(c);
     const IndexList all = allSpheres(c.N);
-    const ModelContext m = benchModel();
+    const ModelContext m = programModel();
     SearchWorkspace& w = *m.workspace;
     constexpr int32_t PHASES = 7;
     const char* names[PHASES] = {"1 gather", "2 paths", "3 pairs", "4 leaves", "5 crossing", "6 joins", "7 store"};

@@ -4,14 +4,8 @@
 #include "model/depth.h"
 #include "model/params.h"
 #include "model/random.h"
-#include "platform/program_model.h"
 
 namespace glomeran {
-
-ModelContext benchModel()
-{
-    return programModel();
-}
 
 Config configOf(const benchmark::State& state)
 {
@@ -27,12 +21,12 @@ void prepareSpheres(const Config& c)
 {
     static bool thrown = false;
     if (!thrown) {
-        resetCentres(benchModel().spheres, 0, MAX_SPHERES, 3);
+        resetCentres(programModel().spheres, 0, MAX_SPHERES, 3);
         seedGenerator(4);
-        throwSpheres(benchModel().spheres, 1, MAX_SPHERES);
+        throwSpheres(programModel().spheres, 1, MAX_SPHERES);
         thrown = true;
     }
-    setRadii(benchModel().spheres, 1, c.N, c.R);
+    setRadii(programModel().spheres, 1, c.N, c.R);
 }
 
 IndexList allSpheres(int32_t N)
@@ -44,7 +38,7 @@ IndexList allSpheres(int32_t N)
 
 void countOnce(const Config& c, const IndexList& all)
 {
-    countSpheres(benchModel(), all, c.N, c.R);
+    countSpheres(programModel(), all, c.N, c.R);
 }
 
 } // namespace glomeran

@@ -11,6 +11,7 @@
 #include "clusters/model_context.h"
 #include "model/index_list.h"
 #include "model/sphere.h"
+#include "platform/program_model.h"
 
 namespace glomeran {
 
@@ -21,9 +22,8 @@ struct Config {
     int32_t depth = 0;
 };
 
-// The program's own model, with its workspace grown before main, which the
-// benchmarks count in.
-ModelContext benchModel();
+// The benchmarks count in the program's own model (programModel()), with
+// its workspace grown before main.
 
 // Arguments: N and the radius factor in percent.
 Config configOf(const benchmark::State& state);

@@ -429,22 +429,14 @@ void ImageSurface::fillFromTable(const SpanTable& t, int64_t left, int64_t top, 
         return;
     }
     // Clipped: the outline, fill and outline of each row, each cut to the clip.
-    const int64_t clipEnd = clipRight + 1;
-    auto span = [](uint32_t* row, int64_t from, int64_t end, uint32_t pixel) {
-        if (from < end)
-            std::fill(row + from, row + end, pixel);
-    };
     const SpanTable::Row* r = t.rows.data() + (touched.top - top);
     for (int64_t y = touched.top; y < touched.bottom; ++y, ++r) {
         const int64_t from = left + r->from, fillFrom = from + r->leftPen, fillEnd = fillFrom + r->fill,
                       end = fillEnd + r->rightPen;
-        const int64_t lo = std::max(from, clipLeft), hi = std::min(end, clipEnd);
-        if (lo >= hi)
-            continue;
         uint32_t* row = reinterpret_cast<uint32_t*>(bits + y * stride);
-        span(row, lo, std::min(hi, fillFrom), penPixel);
-        span(row, std::max(lo, fillFrom), std::min(hi, fillEnd), brushPixel);
-        span(row, std::max(lo, fillEnd), hi, penPixel);
+        writeSpan(row, from, fillFrom - 1, penPixel, touched);
+        writeSpan(row, fillFrom, fillEnd - 1, brushPixel, touched);
+        writeSpan(row, fillEnd, end - 1, penPixel, touched);
     }
 }
 

@@ -198,7 +198,8 @@ void joinEveryCellPair(CountWorkspace& ws, double limit)
         }
         return most;
     };
-    for (int32_t ring = 0; ring <= side / 2; ++ring)
+    // Two cells are at least one apart.
+    for (int32_t ring = 1; ring <= side / 2; ++ring)
         for (int32_t a = 0; a < cells; ++a)
             for (int32_t b = a + 1; b < cells; ++b) {
                 if (start[a] == start[a + 1] || start[b] == start[b + 1] || apart(a, b) != ring)

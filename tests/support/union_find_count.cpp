@@ -124,7 +124,6 @@ UnionFindResult unionFindCount(const Sphere* spheres, int32_t N, UnionFindWorksp
     for (size_t i = static_cast<size_t>(N); i < slots; ++i)
         w.x[i] = w.y[i] = w.z[i] = 0.0f;
     w.radius.resize(sameRadius ? 0 : slots);
-    w.sphere.resize(static_cast<size_t>(N));
     for (int32_t s = 1; s <= N; ++s) {
         const int32_t i = w.start[w.slotOf[s] + 1]++;
         const Sphere& sphere = spheres[s];
@@ -133,7 +132,6 @@ UnionFindResult unionFindCount(const Sphere* spheres, int32_t N, UnionFindWorksp
         w.z[i] = d >= 3 ? sphere.c.comp[2] : 0.0f;
         if (!sameRadius)
             w.radius[i] = sphere.r;
-        w.sphere[i] = s;
         w.slotOf[s] = i;
     }
     w.start.pop_back(); // start[c]: first slot of cell c

@@ -17,7 +17,6 @@ struct UnionFindWorkspace {
     // that a block of four tests may read past the end of a range.
     std::vector<float> x, y, z;
     std::vector<double> radius;
-    std::vector<int32_t> sphere;
     std::vector<int32_t> parent;
     std::vector<int32_t> size;
     std::vector<int32_t> hits;
